@@ -1,0 +1,59 @@
+// Environment: what a compiled expression needs from its surroundings.
+//
+// The expression language knows nothing of tables or consoles. When it meets
+// an identifier it asks the environment: a field of a work area (resolved
+// once, at compile time, to a FieldRef with its record offset), or a memory
+// variable. At evaluation it reads the bytes of the area's current record
+// straight from the environment, so a scan touches only the fields it uses.
+// The runtime object (runtime/runtime.h) is the real environment; tests may
+// provide their own.
+//
+// A FieldRef is valid while its area keeps the table it was resolved in; the
+// table engine drops filters, relations and index keys of an area when the
+// area's table is closed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/value/settings.h"
+#include "runtime/value/value.h"
+
+namespace xb {
+
+class FunctionTable;
+
+struct FieldRef {
+    int area = 0;       // work area number, 1..255
+    int index = 0;      // 0-based field position in the table
+    char type = 'C';    // C N D L M
+    int offset = 0;     // byte offset in the record (the deletion flag is byte 0)
+    int length = 0;
+    int decimals = 0;
+};
+
+class Environment {
+public:
+    virtual ~Environment() = default;
+
+    virtual Settings& settings() = 0;
+    virtual FunctionTable& functions() = 0;
+
+    // Field lookup at compile time. An empty alias means the current area;
+    // an alias of "M" never names a field. nullopt: no such field there.
+    virtual std::optional<FieldRef> find_field(std::string_view alias, std::string_view name) = 0;
+    // True when the alias names an open work area (for error reporting).
+    virtual bool alias_exists(std::string_view alias) = 0;
+    // Bytes of the area's current record (all blanks at EOF); valid until
+    // the area moves or the record changes.
+    virtual const char* record_bytes(int area) = 0;
+    // Text of a memo field of the area's current record.
+    virtual std::string memo_text(const FieldRef& field) = 0;
+
+    // Memory variables: nullptr when no variable of that name exists.
+    virtual Value* find_memvar(std::string_view name) = 0;
+    virtual void set_memvar(std::string_view name, Value v) = 0;
+};
+
+}  // namespace xb

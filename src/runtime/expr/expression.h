@@ -1,0 +1,45 @@
+// Expression: a text of the dBase expression language, compiled once.
+//
+// compile() parses the text and resolves every field name to its record
+// offset through the environment; eval() then computes the value on the
+// environment's current records. Compiling reports a syntax error as the
+// expression error "expression error" and an unknown name as "undefined
+// identifier" (with alias and name); evaluating raises the run-time errors
+// of error.h. Copies share the compiled tree.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/expr/environment.h"
+#include "runtime/value/error.h"
+#include "runtime/value/value.h"
+
+namespace xb {
+
+class Node;  // compiled tree, private to expr/
+
+class Expression {
+public:
+    Expression() = default;
+    static Expression compile(Environment& env, std::string_view text);
+
+    Value eval(Environment& env) const;
+    // eval() that must give a logical (filters, FOR and WHILE conditions);
+    // another type raises "type mismatch".
+    bool eval_logical(Environment& env) const;
+
+    bool empty() const { return !root_; }
+    const std::string& text() const { return text_; }
+
+private:
+    std::shared_ptr<const Node> root_;
+    std::string text_;
+};
+
+// TYPE(text): "C" "N" "D" "L" "M", "U" undefined name, "UE" syntax error,
+// "UI" error while evaluating. Never throws.
+std::string type_of(Environment& env, std::string_view text);
+
+}  // namespace xb

@@ -1,0 +1,2 @@
+// The program's one entry point: karteo::run(arguments, backend).
+#pragma once
