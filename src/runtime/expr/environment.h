@@ -24,6 +24,13 @@ namespace xb {
 
 class FunctionTable;
 
+// Local date and time of day as DATE(), TIME() and SECONDS() report them.
+struct LocalTime {
+    int year = 1970, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0;
+    int hundredths = 0;
+};
+
 struct FieldRef {
     int area = 0;       // work area number, 1..255
     int index = 0;      // 0-based field position in the table
@@ -54,6 +61,11 @@ public:
     // Memory variables: nullptr when no variable of that name exists.
     virtual Value* find_memvar(std::string_view name) = 0;
     virtual void set_memvar(std::string_view name, Value v) = 0;
+
+    // The wall clock for DATE(), TIME() and SECONDS(). The default reads the
+    // system's local time; the runtime may answer from its own clock so
+    // that tests run on virtual time.
+    virtual LocalTime local_time();
 };
 
 }  // namespace xb

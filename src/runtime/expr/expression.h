@@ -2,7 +2,11 @@
 //
 // compile() parses the text and resolves every field name to its record
 // offset through the environment; eval() then computes the value on the
-// environment's current records. Compiling reports a syntax error as the
+// environment's current records, reading only the fields it uses, straight
+// from the record bytes. Memory variables are looked up by name on every
+// evaluation (they may be released in between); functions are bound at
+// compile time, so the FunctionTable must outlive the expression. Nesting
+// deeper than about a hundred levels is refused as "expression error". Compiling reports a syntax error as the
 // expression error "expression error" and an unknown name as "undefined
 // identifier" (with alias and name); evaluating raises the run-time errors
 // of error.h. Copies share the compiled tree.
@@ -31,6 +35,9 @@ public:
     bool eval_logical(Environment& env) const;
 
     bool empty() const { return !root_; }
+    // The type every successful eval() gives ('C' 'N' 'D' 'L' 'M'), or 0
+    // when only evaluation can tell (memory variables, macros, MIN, ...).
+    char result_type() const;
     const std::string& text() const { return text_; }
 
 private:

@@ -22,20 +22,44 @@ namespace xb {
 
 using Function = std::function<Value(Environment& env, std::span<const Value> args)>;
 
+// A Function* from find() stays valid as long as the table lives: entries
+// are never removed, and replacing one keeps its address. Compiled
+// expressions hold such pointers, so a table must outlive them.
 class FunctionTable {
 public:
     // Adds or replaces a function.
     void add(std::string_view name, Function fn);
+    // Adds a function that always returns the given type ('C' 'N' 'D' 'L';
+    // 0 = not known before the call), which lets compiled expressions pick
+    // typed operations. standard marks the library's own functions, whose
+    // behaviour the compiler may inline.
+    void add_typed(std::string_view name, Function fn, char result_type, bool standard = false);
     // nullptr when no function of that name is registered.
     const Function* find(std::string_view name) const;
+    char result_type(std::string_view name) const;
+    bool is_standard(std::string_view name) const;
+
+    // The name as the table keys it: upper case, first 10 characters.
+    static std::string canonical(std::string_view name);
 
 private:
-    static std::string key(std::string_view name);
-    std::unordered_map<std::string, Function> table_;
+    struct Entry {
+        Function fn;
+        char result_type = 0;
+        bool standard = false;
+    };
+    const Entry* entry(std::string_view name) const;
+    std::unordered_map<std::string, Entry> table_;
 };
 
+// SOUNDEX: first letter and three digits of the standard phonetic code
+// ("Meier" and "Mayr" both give "M600"); umlauts count as their base
+// vowels, ß as S; a text without letters gives "0000".
+std::string soundex(std::string_view text);
+
 // Registers SUBSTR, STR, DTOC, ... (everything that needs only values and
-// settings).
+// settings, plus DATE, TIME and SECONDS, which read the clock). None of
+// them touches files, the shell or the process environment.
 void register_standard_functions(FunctionTable& table);
 
 }  // namespace xb

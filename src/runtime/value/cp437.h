@@ -71,6 +71,39 @@ constexpr char32_t utf8_decode(std::string_view s, std::size_t& i) {
     return c;
 }
 
+// Upper and lower case of one CP437 byte: ASCII letters and the letters that
+// exist in both cases in CP437 (ä Ä, ö Ö, ü Ü, é É, å Å, æ Æ, ç Ç, ñ Ñ).
+// Every other byte maps to itself.
+inline constexpr std::array<unsigned char, 256> cp437_upper_table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<unsigned char>(c - 32);
+    // lower -> upper: ä Ä  ö Ö  ü Ü  é É  å Å  æ Æ  ç Ç  ñ Ñ
+    constexpr unsigned char pairs[][2] = {{0x84, 0x8E}, {0x94, 0x99}, {0x81, 0x9A}, {0x82, 0x90},
+                                          {0x86, 0x8F}, {0x91, 0x92}, {0x87, 0x80}, {0xA4, 0xA5}};
+    for (auto& p : pairs) t[p[0]] = p[1];
+    return t;
+}();
+inline constexpr std::array<unsigned char, 256> cp437_lower_table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 256; ++i)
+        if (cp437_upper_table[i] != i) t[cp437_upper_table[i]] = static_cast<unsigned char>(i);
+    return t;
+}();
+constexpr char cp437_upper(char c) {
+    return static_cast<char>(cp437_upper_table[static_cast<unsigned char>(c)]);
+}
+constexpr char cp437_lower(char c) {
+    return static_cast<char>(cp437_lower_table[static_cast<unsigned char>(c)]);
+}
+// Letters in the sense of ISALPHA: ASCII letters and every CP437 letter of the
+// table above, plus ß.
+constexpr bool cp437_is_letter(char c) {
+    auto b = static_cast<unsigned char>(c);
+    return cp437_upper_table[b] != b || cp437_lower_table[b] != b || b == 0xE1;
+}
+
 // UTF-8 -> CP437 at run time; characters CP437 lacks become '?'.
 std::string cp437_from_utf8(std::string_view utf8);
 // CP437 -> UTF-8; bytes 1-31 and 127 become their glyphs when glyphs is true.

@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/value/value.h"
@@ -50,7 +51,61 @@ public:
         if (context.empty()) context = std::move(ctx);
         return *this;
     }
+    // Adds an outer context after the inner ones: an error in a macro of a
+    // filter reads "(in macro, filter)".
+    // The context keeps the leading "in " of error.context; ctx may be
+    // given with or without it.
+    Error& within(std::string_view ctx) {
+        if (ctx.substr(0, 3) == "in ") ctx.remove_prefix(3);
+        if (ctx.empty()) return *this;
+        context += context.empty() ? "in " : ", ";
+        context += ctx;
+        return *this;
+    }
+    // The handler's fourth argument for an undefined identifier: the name
+    // with "ALIAS->" in front when an alias was given.
+    std::string qualified_name() const { return alias.empty() ? name : alias + "->" + name; }
 };
+
+// The runtime's error messages (lower case, as the error log shows them).
+namespace msg {
+inline constexpr const char* type_mismatch = "type mismatch";
+inline constexpr const char* zero_divide = "zero divide";
+inline constexpr const char* expression_error = "expression error";
+inline constexpr const char* argument_error = "argument error";
+inline constexpr const char* undefined_identifier = "undefined identifier";
+inline constexpr const char* string_overflow = "string overflow";
+inline constexpr const char* open_error = "open error";
+inline constexpr const char* data_width_error = "data width error";
+}  // namespace msg
+
+// An expression-class error with its operation template and operands.
+inline Error expression_error(std::string message, std::string operation = {},
+                              std::vector<Value> operands = {}) {
+    Error e(ErrorClass::Expression, std::move(message));
+    e.operation = std::move(operation);
+    e.operands = std::move(operands);
+    return e;
+}
+
+// "undefined identifier" for NAME or ALIAS->NAME; the operation is "_1".
+inline Error undefined_identifier(std::string alias, std::string name) {
+    Error e(ErrorClass::Undefined, msg::undefined_identifier);
+    e.alias = std::move(alias);
+    e.name = std::move(name);
+    e.operation = "_1";
+    e.operands.push_back(Value::chr(e.qualified_name()));
+    return e;
+}
+
+// Open errors have no handler of their own: they travel as database errors
+// with the message "open error", so the database handler reports them.
+inline Error open_error(std::string what, int os_code = 0) {
+    Error e(ErrorClass::Database, msg::open_error);
+    e.operation = std::move(what);
+    e.os_code = os_code;
+    return e;
+}
 
 // BEGIN SEQUENCE ... BREAK: thrown to the innermost recovery point.
 struct Break {

@@ -2,7 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
+
+#include "runtime/value/settings.h"
 
 namespace xb {
 
@@ -24,8 +27,19 @@ Value Value::number(double n, int len, int dec) {
     Value v;
     v.type_ = Type::N;
     v.num_ = n;
-    if (dec < 0) dec = (n == std::floor(n) || !std::isfinite(n)) ? 0 : 2;
-    if (len < 0) len = dec > 0 ? 10 + 1 + dec : 10;
+    if (dec < 0) dec = (!std::isfinite(n) || n == std::floor(n)) ? 0 : 2;
+    if (len < 0) {
+        int digits = 10;
+        double a = std::fabs(n);
+        if (std::isfinite(a) && a >= 1e9) {
+            // Room for every integer digit and a sign, so STR() never stars a
+            // computed number for want of width.
+            digits = static_cast<int>(std::floor(std::log10(a))) + 2;
+            if (digits < 10) digits = 10;
+            if (digits > 40) digits = 40;
+        }
+        len = dec > 0 ? digits + 1 + dec : digits;
+    }
     v.len_ = len;
     v.dec_ = dec;
     return v;
@@ -34,7 +48,10 @@ Value Value::number(double n, int len, int dec) {
 Value Value::date(long julian) {
     Value v;
     v.type_ = Type::D;
-    v.num_ = static_cast<double>(julian < 0 ? 0 : julian);
+    // Outside the years 1..9999 no calendar date exists: such a number
+    // becomes the empty date rather than a date that cannot be shown.
+    static const long first = julian_from_ymd(1, 1, 1), last = julian_from_ymd(9999, 12, 31);
+    v.num_ = static_cast<double>(julian < first || julian > last ? 0 : julian);
     return v;
 }
 
@@ -112,6 +129,178 @@ std::string format_number(double v, int len, int dec) {
     int n = std::snprintf(buf, sizeof buf, "%*.*f", len, dec, r);
     if (n < 0 || n > len) return std::string(len, '*');
     return std::string(buf, n);
+}
+
+// ---- text forms ----------------------------------------------------------
+
+namespace {
+
+// Field order of a date format: 'd', 'm', 'y' in the order they are written.
+struct DateLayout {
+    char order[3];
+    char separator;
+};
+
+DateLayout layout_of(DateFormat f) {
+    switch (f) {
+    case DateFormat::German: return {{'d', 'm', 'y'}, '.'};
+    case DateFormat::British: return {{'d', 'm', 'y'}, '/'};
+    case DateFormat::Ansi: return {{'y', 'm', 'd'}, '.'};
+    case DateFormat::American: break;
+    }
+    return {{'m', 'd', 'y'}, '/'};
+}
+
+}  // namespace
+
+std::string dtoc(long julian, const Settings& settings) {
+    DateLayout l = layout_of(settings.date_format);
+    int year = 0, month = 0, day = 0;
+    bool empty = julian <= 0;
+    if (!empty) ymd_from_julian(julian, year, month, day);
+    std::string out;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) out += l.separator;
+        char buf[16];
+        switch (l.order[i]) {
+        case 'd': std::snprintf(buf, sizeof buf, "%02d", day); break;
+        case 'm': std::snprintf(buf, sizeof buf, "%02d", month); break;
+        default:
+            if (settings.century)
+                std::snprintf(buf, sizeof buf, "%04d", year);
+            else
+                std::snprintf(buf, sizeof buf, "%02d", year % 100);
+        }
+        if (empty)
+            for (char* p = buf; *p; ++p) *p = ' ';
+        out += buf;
+    }
+    return out;
+}
+
+long ctod(std::string_view text, const Settings& settings) {
+    DateLayout l = layout_of(settings.date_format);
+    long parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    for (int p = 0; p < 3; ++p) {
+        if (p > 0) {
+            // One separator of any kind between the parts.
+            if (i >= text.size() || (text[i] >= '0' && text[i] <= '9')) return 0;
+            ++i;
+        }
+        while (i < text.size() && text[i] == ' ') ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            if (digits[p] < 6) parts[p] = parts[p] * 10 + (text[i] - '0');
+            ++digits[p];
+            ++i;
+        }
+        if (digits[p] == 0) return 0;
+    }
+    int day = 0, month = 0, year = 0, year_digits = 0;
+    for (int p = 0; p < 3; ++p) {
+        if (l.order[p] == 'd') day = static_cast<int>(parts[p]);
+        else if (l.order[p] == 'm') month = static_cast<int>(parts[p]);
+        else {
+            year = static_cast<int>(parts[p]);
+            year_digits = digits[p];
+        }
+    }
+    if (year_digits <= 2) {
+        int century = settings.epoch / 100 * 100;
+        year += century;
+        if (year < settings.epoch) year += 100;
+    }
+    return julian_from_ymd(year, month, day);
+}
+
+std::string str_default(const Value& v) {
+    return format_number(v.number_value(), v.length(), v.decimals());
+}
+
+std::string display_text(const Value& v, const Settings& settings) {
+    switch (v.type()) {
+    case Type::C:
+    case Type::M: return v.text();
+    case Type::N: return str_default(v);
+    case Type::D: return dtoc(v.julian(), settings);
+    case Type::L: return v.logical_value() ? ".T." : ".F.";
+    case Type::Nil: break;
+    }
+    return "NIL";
+}
+
+namespace {
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9, 1e10,
+                             1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
+
+// Digits, point, digits from p; stops at anything else. Long digit runs are
+// read as decimal text through strtod so that no precision is lost.
+double read_unsigned(const char* p, const char* end, int* decimals) {
+    const char* start = p;
+    unsigned long long mantissa = 0;
+    int significant = 0;
+    int frac = 0;
+    bool point = false;
+    bool overflow = false;
+    for (; p < end; ++p) {
+        char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (significant < 18) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+                if (mantissa) ++significant;
+            } else {
+                overflow = true;
+            }
+            if (point) ++frac;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (decimals) *decimals = frac;
+    if (!overflow && frac <= 20) return static_cast<double>(mantissa) / kPow10[frac];
+    std::string copy(start, p);
+    return std::strtod(copy.c_str(), nullptr);
+}
+
+}  // namespace
+
+double parse_number(std::string_view text, int* decimals) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+        while (p < end && *p == ' ') ++p;
+    }
+    double v = read_unsigned(p, end, decimals);
+    return negative ? -v : v;
+}
+
+// ---- field bytes ---------------------------------------------------------
+
+double number_from_field(const char* bytes, int len) {
+    if (!bytes || len <= 0) return 0;
+    return parse_number(std::string_view(bytes, static_cast<std::size_t>(len)));
+}
+
+Value value_from_field(char type, const char* bytes, int len, int dec) {
+    if (len < 0) len = 0;
+    switch (type) {
+    case 'C': return Value::chr(bytes ? std::string(bytes, static_cast<std::size_t>(len)) : std::string(len, ' '));
+    case 'N': return Value::number(number_from_field(bytes, len), len, dec);
+    case 'D':
+        return Value::date(bytes ? date_from_dtos(std::string_view(bytes, static_cast<std::size_t>(len))) : 0);
+    case 'L': return Value::logical(bytes && len > 0 && logical_from_field(bytes[0]));
+    default: break;
+    }
+    return Value();
 }
 
 }  // namespace xb

@@ -14,6 +14,8 @@
 
 namespace xb {
 
+struct Settings;
+
 enum class Type : char { C = 'C', N = 'N', D = 'D', L = 'L', M = 'M', Nil = 'U' };
 
 class Value {
@@ -23,7 +25,8 @@ public:
     static Value chr(std::string text);
     static Value memo(std::string text);
     // len/dec < 0: derive them from the number (integers: 10 places, as a
-    // computed number has; fractions: SET DECIMALS places).
+    // computed number has; fractions: 2 places, the SET DECIMALS default;
+    // a number with more than 10 integer digits gets as many as it needs).
     static Value number(double v, int len = -1, int dec = -1);
     static Value date(long julian);  // 0 = empty date
     static Value logical(bool b);
@@ -70,5 +73,41 @@ long date_from_dtos(std::string_view text);
 std::string format_number(double v, int len, int dec);
 // Rounds half away from zero to dec decimals (robust against binary noise).
 double round_half_away(double v, int dec);
+
+// ---- text forms ----------------------------------------------------------
+
+// DTOC: the date in the SET DATE / SET CENTURY form ("24.12.2026" for
+// GERMAN with CENTURY ON); the empty date shows blanks where the digits go
+// ("  .  .    ").
+std::string dtoc(long julian, const Settings& settings);
+// CTOD: reads day, month and year in the order SET DATE gives, separated by
+// any non-digit; years of one or two digits fall into SET EPOCH's century
+// window (1900..1999 by default). Blank text, or a date that does not exist,
+// gives the empty date 0.
+long ctod(std::string_view text, const Settings& settings);
+
+// STR(n) without length: the number's own display length and decimals.
+std::string str_default(const Value& v);
+// The text a value shows as in the browse grid and with `?`: C and M as
+// they are, N as STR without length, D as DTOC, L ".T." or ".F.", NIL "NIL".
+std::string display_text(const Value& v, const Settings& settings);
+
+// Reads a number as VAL() does: leading blanks, an optional sign, digits,
+// a point and digits; reading stops at the first other character (nothing
+// readable gives 0). decimals, when given, receives the digits after the
+// point.
+double parse_number(std::string_view text, int* decimals = nullptr);
+
+// ---- field bytes ---------------------------------------------------------
+
+// Number of a numeric field's bytes (right-aligned digits, blanks = 0).
+double number_from_field(const char* bytes, int len);
+// Logical field byte: T t Y y are true, anything else (blank, F, ?) false.
+inline bool logical_from_field(char byte) {
+    return byte == 'T' || byte == 't' || byte == 'Y' || byte == 'y';
+}
+// Value of a C, N, D or L field from its bytes (type M needs the memo file
+// and gives NIL here).
+Value value_from_field(char type, const char* bytes, int len, int dec);
 
 }  // namespace xb

@@ -1,0 +1,53 @@
+#include "runtime/expr/expression.h"
+
+#include <new>
+
+#include "runtime/expr/node.h"
+
+namespace xb {
+
+Expression Expression::compile(Environment& env, std::string_view text) {
+    Expression e;
+    e.text_ = std::string(text);
+    e.root_ = parse_expression(env, text);
+    return e;
+}
+
+Value Expression::eval(Environment& env) const {
+    if (!root_) throw expression_error(msg::expression_error);
+    return root_->eval(env);
+}
+
+bool Expression::eval_logical(Environment& env) const {
+    if (!root_) throw expression_error(msg::expression_error);
+    if (root_->type == 'L') return root_->eval_bool(env);
+    Value v = root_->eval(env);
+    if (v.type() != Type::L) throw expression_error(msg::type_mismatch, "", {v});
+    return v.logical_value();
+}
+
+char Expression::result_type() const { return root_ ? root_->type : 0; }
+
+std::string type_of(Environment& env, std::string_view text) {
+    std::size_t b = text.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) return "U";
+    Expression e;
+    try {
+        e = Expression::compile(env, text);
+    } catch (const Error& err) {
+        return err.cls == ErrorClass::Undefined ? "U" : "UE";
+    } catch (const std::bad_alloc&) {
+        return "UE";
+    }
+    try {
+        Value v = e.eval(env);
+        if (v.is_nil()) return "U";
+        return std::string(1, v.type_letter());
+    } catch (const Error& err) {
+        return err.cls == ErrorClass::Undefined ? "U" : "UI";
+    } catch (const std::bad_alloc&) {
+        return "UI";
+    }
+}
+
+}  // namespace xb

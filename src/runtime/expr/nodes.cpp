@@ -1,0 +1,832 @@
+// The node kinds of a compiled expression.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "runtime/expr/expression.h"
+#include "runtime/expr/functions.h"
+#include "runtime/expr/node.h"
+#include "runtime/value/cp437.h"
+#include "runtime/value/settings.h"
+
+namespace xb {
+
+namespace {
+// Depth of nested evaluations, and how many the outermost one has started:
+// texts that branch ("&_X + &_X" in _X) would otherwise grow
+// exponentially within the depth bound.
+thread_local int nested_depth = 0;
+thread_local int nested_started = 0;
+constexpr int kMaxNestedDepth = 16;
+constexpr int kMaxNestedStarted = 2000;
+}  // namespace
+
+NestedEvaluation::NestedEvaluation() {
+    if (nested_depth == 0) nested_started = 0;
+    if (nested_depth >= kMaxNestedDepth || nested_started >= kMaxNestedStarted)
+        throw expression_error(msg::expression_error, "&_1");
+    ++nested_depth;
+    ++nested_started;
+}
+NestedEvaluation::~NestedEvaluation() { --nested_depth; }
+
+// ---- typed entry points: fallbacks through eval() ------------------------
+
+bool Node::eval_bool(Environment& env) const {
+    Value v = eval(env);
+    if (v.type() != Type::L) throw expression_error(msg::type_mismatch, "", {v});
+    return v.logical_value();
+}
+
+double Node::eval_num(Environment& env) const {
+    Value v = eval(env);
+    if (v.type() != Type::N) throw expression_error(msg::type_mismatch, "", {v});
+    return v.number_value();
+}
+
+long Node::eval_date(Environment& env) const {
+    Value v = eval(env);
+    if (v.type() != Type::D) throw expression_error(msg::type_mismatch, "", {v});
+    return v.julian();
+}
+
+std::string_view Node::eval_text(Environment& env, std::string& buf) const {
+    Value v = eval(env);
+    if (!v.is_text()) throw expression_error(msg::type_mismatch, "", {v});
+    buf = std::move(v.text());
+    return buf;
+}
+
+namespace {
+
+// Makes buf hold exactly the text of v, which may point anywhere, buf
+// itself included.
+void hold(std::string& buf, std::string_view v) {
+    if (v.data() == buf.data()) {
+        buf.resize(v.size());
+    } else {
+        std::string copy(v);
+        buf.swap(copy);
+    }
+}
+
+int depth_of(std::initializer_list<const Node*> children) {
+    int d = 0;
+    for (const Node* c : children)
+        if (c && c->depth > d) d = c->depth;
+    if (d + 1 > kMaxTreeDepth) throw expression_error(msg::expression_error);
+    return d + 1;
+}
+
+char type_char(const Value& v) {
+    switch (v.type()) {
+    case Type::C: return 'C';
+    case Type::M: return 'M';
+    case Type::N: return 'N';
+    case Type::D: return 'D';
+    case Type::L: return 'L';
+    case Type::Nil: break;
+    }
+    return 0;
+}
+
+// ---- leaves ----------------------------------------------------------------
+
+class Literal final : public Node {
+public:
+    explicit Literal(Value v) : Node(type_char(v), 1), value_(std::move(v)) {}
+    const Value& value() const { return value_; }
+    Value eval(Environment&) const override { return value_; }
+    bool eval_bool(Environment&) const override { return value_.logical_value(); }
+    double eval_num(Environment&) const override { return value_.number_value(); }
+    long eval_date(Environment&) const override { return value_.julian(); }
+    std::string_view eval_text(Environment&, std::string&) const override { return value_.text(); }
+
+private:
+    Value value_;
+};
+
+bool is_name_start(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
+
+// A string literal holding "&name": the variable's text replaces it when
+// the variable exists and holds text; otherwise the text stays as written.
+class TextMacroLiteral final : public Node {
+public:
+    explicit TextMacroLiteral(std::string text) : Node('C', 1), text_(std::move(text)) {}
+    Value eval(Environment& env) const override {
+        std::string buf;
+        return Value::chr(std::string(eval_text(env, buf)));
+    }
+    std::string_view eval_text(Environment& env, std::string& buf) const override {
+        buf.clear();
+        std::size_t i = 0;
+        while (i < text_.size()) {
+            char c = text_[i];
+            if (c == '&' && i + 1 < text_.size() && is_name_start(text_[i + 1])) {
+                std::size_t j = i + 1;
+                while (j < text_.size() && is_name_char(text_[j])) ++j;
+                std::string_view name(text_.data() + i + 1, j - i - 1);
+                const Value* v = env.find_memvar(name);
+                if (v && v->is_text()) {
+                    if (buf.size() + v->text().size() > kMaxText) throw Error(ErrorClass::Misc, msg::string_overflow);
+                    buf += v->text();
+                    if (j < text_.size() && text_[j] == '.') ++j;  // the macro's terminator
+                    i = j;
+                    continue;
+                }
+            }
+            buf += c;
+            ++i;
+        }
+        return buf;
+    }
+
+private:
+    std::string text_;
+};
+
+const char* record_of(Environment& env, int area) { return env.record_bytes(area); }
+
+class FieldNode : public Node {
+public:
+    FieldNode(const FieldRef& ref, std::string name, char type) : Node(type, 1), ref_(ref), name_(std::move(name)) {}
+    const FieldRef& ref() const { return ref_; }
+    // The field's bytes, or nullptr when the area has no record buffer.
+    const char* field_bytes(Environment& env) const { return bytes(env); }
+
+protected:
+    // The field's bytes, or nullptr when the area has no record buffer.
+    const char* bytes(Environment& env) const {
+        const char* rec = record_of(env, ref_.area);
+        return rec ? rec + ref_.offset : nullptr;
+    }
+    FieldRef ref_;
+    std::string name_;
+};
+
+class FieldC final : public FieldNode {
+public:
+    FieldC(const FieldRef& r, std::string n) : FieldNode(r, std::move(n), 'C') {}
+    Value eval(Environment& env) const override {
+        std::string buf;
+        return Value::chr(std::string(eval_text(env, buf)));
+    }
+    std::string_view eval_text(Environment& env, std::string& buf) const override {
+        const char* p = bytes(env);
+        if (p) return std::string_view(p, static_cast<std::size_t>(ref_.length));
+        buf.assign(static_cast<std::size_t>(ref_.length), ' ');
+        return buf;
+    }
+};
+
+class FieldN final : public FieldNode {
+public:
+    FieldN(const FieldRef& r, std::string n) : FieldNode(r, std::move(n), 'N') {}
+    Value eval(Environment& env) const override {
+        return Value::number(eval_num(env), ref_.length, ref_.decimals);
+    }
+    double eval_num(Environment& env) const override { return number_from_field(bytes(env), ref_.length); }
+};
+
+class FieldD final : public FieldNode {
+public:
+    FieldD(const FieldRef& r, std::string n) : FieldNode(r, std::move(n), 'D') {}
+    Value eval(Environment& env) const override { return Value::date(eval_date(env)); }
+    long eval_date(Environment& env) const override {
+        const char* p = bytes(env);
+        return p ? date_from_dtos(std::string_view(p, static_cast<std::size_t>(ref_.length))) : 0;
+    }
+};
+
+class FieldL final : public FieldNode {
+public:
+    FieldL(const FieldRef& r, std::string n) : FieldNode(r, std::move(n), 'L') {}
+    Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
+    bool eval_bool(Environment& env) const override {
+        const char* p = bytes(env);
+        return p && ref_.length > 0 && logical_from_field(*p);
+    }
+};
+
+class FieldM final : public FieldNode {
+public:
+    FieldM(const FieldRef& r, std::string n) : FieldNode(r, std::move(n), 'M') {}
+    Value eval(Environment& env) const override { return Value::memo(env.memo_text(ref_)); }
+    std::string_view eval_text(Environment& env, std::string& buf) const override {
+        buf = env.memo_text(ref_);
+        return buf;
+    }
+};
+
+class Memvar final : public Node {
+public:
+    explicit Memvar(std::string name) : Node(0, 1), name_(std::move(name)) {}
+    Value eval(Environment& env) const override {
+        const Value* v = env.find_memvar(name_);
+        if (!v) throw undefined_identifier("", name_);
+        return *v;
+    }
+
+private:
+    std::string name_;
+};
+
+// ---- operators -------------------------------------------------------------
+
+class Binary final : public Node {
+public:
+    Binary(Op op, NodePtr a, NodePtr b)
+        : Node(binary_result_type(op, a->type, b->type), depth_of({a.get(), b.get()})),
+          op_(op), a_(std::move(a)), b_(std::move(b)) {}
+    Value eval(Environment& env) const override {
+        if (op_ == Op::And || op_ == Op::Or) {
+            // Short-circuit: the right side is not evaluated once the left
+            // one decides, but a non-logical left side is still an error.
+            Value l = a_->eval(env);
+            if (l.type() == Type::L && l.logical_value() == (op_ == Op::Or)) return l;
+            if (l.type() != Type::L) throw expression_error(msg::type_mismatch, op_template(op_), {l, Value()});
+            return apply_binary(op_, l, b_->eval(env), env.settings());
+        }
+        Value l = a_->eval(env);
+        return apply_binary(op_, l, b_->eval(env), env.settings());
+    }
+
+private:
+    Op op_;
+    NodePtr a_, b_;
+};
+
+// Both operands logical.
+class Logic final : public Node {
+public:
+    Logic(bool is_and, NodePtr a, NodePtr b)
+        : Node('L', depth_of({a.get(), b.get()})), and_(is_and), a_(std::move(a)), b_(std::move(b)) {}
+    Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
+    bool eval_bool(Environment& env) const override {
+        return and_ ? (a_->eval_bool(env) && b_->eval_bool(env)) : (a_->eval_bool(env) || b_->eval_bool(env));
+    }
+
+private:
+    bool and_;
+    NodePtr a_, b_;
+};
+
+bool holds(Op op, int cmp) {
+    switch (op) {
+    case Op::Eq:
+    case Op::ExactEq: return cmp == 0;
+    case Op::Ne: return cmp != 0;
+    case Op::Lt: return cmp < 0;
+    case Op::Gt: return cmp > 0;
+    case Op::Le: return cmp <= 0;
+    case Op::Ge: return cmp >= 0;
+    default: return false;
+    }
+}
+
+// Relation of two numbers, two dates or two logicals read through the
+// typed entry points.
+class NumRelation final : public Node {
+public:
+    NumRelation(Op op, char kind, NodePtr a, NodePtr b)
+        : Node('L', depth_of({a.get(), b.get()})), op_(op), kind_(kind), a_(std::move(a)), b_(std::move(b)) {}
+    Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
+    bool eval_bool(Environment& env) const override {
+        int cmp;
+        if (kind_ == 'N') {
+            double x = a_->eval_num(env), y = b_->eval_num(env);
+            cmp = numbers_equal(x, y) ? 0 : x < y ? -1 : 1;
+        } else if (kind_ == 'D') {
+            long x = a_->eval_date(env), y = b_->eval_date(env);
+            cmp = x < y ? -1 : x > y ? 1 : 0;
+        } else {
+            int x = a_->eval_bool(env), y = b_->eval_bool(env);
+            cmp = x < y ? -1 : x > y ? 1 : 0;
+        }
+        return holds(op_, cmp);
+    }
+
+private:
+    Op op_;
+    char kind_;
+    NodePtr a_, b_;
+};
+
+// A numeric field's digits as an integer scaled by 10^decimals: "  123.45"
+// in N(8,2) is 12345. False when the bytes are not a plain number (then
+// the caller reads them the general way).
+bool scaled_field_number(const char* p, int len, int decimals, long long& out) {
+    const char* end = p + len;
+    while (p < end && *p == ' ') ++p;
+    bool negative = false;
+    if (p < end && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    long long m = 0;
+    int digits = 0, frac = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        char c = *p;
+        if (c >= '0' && c <= '9') {
+            m = m * 10 + (c - '0');
+            ++digits;
+            if (point) ++frac;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits > 18 || frac > decimals) return false;
+    for (; frac < decimals; ++frac) m *= 10;
+    out = negative ? -m : m;
+    return true;
+}
+
+constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A numeric field compared with a constant: the constant is scaled once to
+// the field's decimals, so each record costs an integer parse and compare.
+class FieldNumConstRelation final : public Node {
+public:
+    FieldNumConstRelation(Op op, NodePtr field, NodePtr constant, double c)
+        : Node('L', depth_of({field.get(), constant.get()})), op_(op), field_(std::move(field)),
+          constant_(std::move(constant)), c_(c) {
+        const FieldRef& r = static_cast<const FieldNode&>(*field_).ref();
+        scaled_ = c * kScale[r.decimals];
+        double rounded = std::nearbyint(scaled_);
+        if (std::fabs(scaled_ - rounded) <= 1e-9 * std::fmax(1.0, std::fabs(scaled_))) scaled_ = rounded;
+    }
+    Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
+    bool eval_bool(Environment& env) const override {
+        const auto& f = static_cast<const FieldNode&>(*field_);
+        const FieldRef& r = f.ref();
+        const char* p = f.field_bytes(env);
+        long long m = 0;
+        int cmp;
+        if (p && scaled_field_number(p, r.length, r.decimals, m)) {
+            double x = static_cast<double>(m);
+            cmp = x < scaled_ ? -1 : x > scaled_ ? 1 : 0;
+        } else {
+            double x = field_->eval_num(env);
+            cmp = numbers_equal(x, c_) ? 0 : x < c_ ? -1 : 1;
+        }
+        return holds(op_, cmp);
+    }
+
+private:
+    Op op_;
+    NodePtr field_, constant_;
+    double c_;
+    double scaled_;
+};
+
+// A character field compared with a constant text by = == != on the
+// record bytes.
+class FieldTextConstRelation final : public Node {
+public:
+    FieldTextConstRelation(Op op, NodePtr field, NodePtr constant, std::string c)
+        : Node('L', depth_of({field.get(), constant.get()})), op_(op), field_(std::move(field)),
+          constant_(std::move(constant)), c_(std::move(c)) {
+        trimmed_ = c_.size();
+        while (trimmed_ > 0 && c_[trimmed_ - 1] == ' ') --trimmed_;
+    }
+    Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
+    bool eval_bool(Environment& env) const override {
+        const auto& f = static_cast<const FieldNode&>(*field_);
+        std::size_t len = static_cast<std::size_t>(f.ref().length);
+        const char* p = f.field_bytes(env);
+        std::string blank;
+        if (!p) {
+            blank.assign(len, ' ');
+            p = blank.data();
+        }
+        bool eq;
+        if (op_ == Op::ExactEq) {
+            eq = len == c_.size() && std::memcmp(p, c_.data(), len) == 0;
+        } else if (!env.settings().exact) {
+            eq = c_.size() <= len && std::memcmp(p, c_.data(), c_.size()) == 0;
+        } else {
+            std::size_t n = len;
+            while (n > 0 && p[n - 1] == ' ') --n;
+            eq = n == trimmed_ && std::memcmp(p, c_.data(), n) == 0;
+        }
+        return op_ == Op::Ne ? !eq : eq;
+    }
+
+private:
+    Op op_;
+    NodePtr field_, constant_;
+    std::string c_;
+    std::size_t trimmed_;
+};
+
+// A relation of a field with a literal, with the field on either side;
+// nullptr when the operands are not of that shape.
+NodePtr field_constant_relation(Op op, NodePtr& a, NodePtr& b) {
+    bool swapped = false;
+    auto* field = dynamic_cast<const FieldNode*>(a.get());
+    auto* lit = dynamic_cast<const Literal*>(b.get());
+    if (!field || !lit) {
+        field = dynamic_cast<const FieldNode*>(b.get());
+        lit = dynamic_cast<const Literal*>(a.get());
+        swapped = true;
+    }
+    if (!field || !lit) return nullptr;
+    const FieldRef& r = field->ref();
+    const Value& v = lit->value();
+    if (r.type == 'N' && v.type() == Type::N && r.decimals >= 0 && r.decimals <= 15 && r.length <= 19 &&
+        std::isfinite(v.number_value()) && std::fabs(v.number_value()) < 1e15) {
+        Op o = op;
+        if (swapped) {  // c < f  is  f > c
+            switch (op) {
+            case Op::Lt: o = Op::Gt; break;
+            case Op::Gt: o = Op::Lt; break;
+            case Op::Le: o = Op::Ge; break;
+            case Op::Ge: o = Op::Le; break;
+            default: break;
+            }
+        }
+        double c = v.number_value();
+        return swapped ? std::make_unique<FieldNumConstRelation>(o, std::move(b), std::move(a), c)
+                       : std::make_unique<FieldNumConstRelation>(o, std::move(a), std::move(b), c);
+    }
+    // = and != are not symmetric for texts: only FIELD op "text".
+    if (!swapped && r.type == 'C' && v.type() == Type::C &&
+        (op == Op::Eq || op == Op::ExactEq || op == Op::Ne)) {
+        std::string c = v.text();
+        return std::make_unique<FieldTextConstRelation>(op, std::move(a), std::move(b), std::move(c));
+    }
+    return nullptr;
+}
+
+class TextRelation final : public Node {
+public:
+    TextRelation(Op op, NodePtr a, NodePtr b)
+        : Node('L', depth_of({a.get(), b.get()})), op_(op), a_(std::move(a)), b_(std::move(b)) {}
+    Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
+    bool eval_bool(Environment& env) const override {
+        std::string ba, bb;
+        std::string_view x = a_->eval_text(env, ba);
+        std::string_view y = b_->eval_text(env, bb);
+        switch (op_) {
+        case Op::ExactEq: return x == y;
+        case Op::Eq: return text_equal(x, y, env.settings().exact);
+        case Op::Ne: return !text_equal(x, y, env.settings().exact);
+        case Op::In: return !x.empty() && y.find(x) != std::string_view::npos;
+        default: return holds(op_, text_compare(x, y, env.settings().exact));
+        }
+    }
+
+private:
+    Op op_;
+    NodePtr a_, b_;
+};
+
+class Concat final : public Node {
+public:
+    Concat(NodePtr a, NodePtr b) : Node('C', depth_of({a.get(), b.get()})), a_(std::move(a)), b_(std::move(b)) {}
+    Value eval(Environment& env) const override {
+        std::string buf;
+        return Value::chr(std::string(eval_text(env, buf)));
+    }
+    std::string_view eval_text(Environment& env, std::string& buf) const override {
+        std::string bb;
+        std::string_view x = a_->eval_text(env, buf);
+        std::string_view y = b_->eval_text(env, bb);
+        if (x.size() + y.size() > kMaxText) throw Error(ErrorClass::Misc, msg::string_overflow);
+        hold(buf, x);
+        buf.append(y);
+        return buf;
+    }
+
+private:
+    NodePtr a_, b_;
+};
+
+class Not final : public Node {
+public:
+    explicit Not(NodePtr a) : Node('L', depth_of({a.get()})), a_(std::move(a)) {}
+    Value eval(Environment& env) const override {
+        if (a_->type == 'L') return Value::logical(!a_->eval_bool(env));
+        return apply_not(a_->eval(env));
+    }
+    bool eval_bool(Environment& env) const override {
+        if (a_->type == 'L') return !a_->eval_bool(env);
+        return apply_not(a_->eval(env)).logical_value();
+    }
+
+private:
+    NodePtr a_;
+};
+
+class Negate final : public Node {
+public:
+    Negate(NodePtr a, bool minus) : Node('N', depth_of({a.get()})), a_(std::move(a)), minus_(minus) {}
+    Value eval(Environment& env) const override { return apply_negate(a_->eval(env), minus_); }
+
+private:
+    NodePtr a_;
+    bool minus_;
+};
+
+class Iif final : public Node {
+public:
+    Iif(NodePtr c, NodePtr a, NodePtr b)
+        : Node(a->type == b->type ? a->type : 0, depth_of({c.get(), a.get(), b.get()})),
+          c_(std::move(c)), a_(std::move(a)), b_(std::move(b)) {}
+    Value eval(Environment& env) const override { return choose(env).eval(env); }
+    bool eval_bool(Environment& env) const override { return choose(env).eval_bool(env); }
+    double eval_num(Environment& env) const override { return choose(env).eval_num(env); }
+    long eval_date(Environment& env) const override { return choose(env).eval_date(env); }
+    std::string_view eval_text(Environment& env, std::string& buf) const override {
+        return choose(env).eval_text(env, buf);
+    }
+
+private:
+    const Node& choose(Environment& env) const {
+        Value c = c_->eval(env);
+        if (c.type() != Type::L) throw expression_error(msg::argument_error, "IIF", {c});
+        return c.logical_value() ? *a_ : *b_;
+    }
+    NodePtr c_, a_, b_;
+};
+
+// ---- function calls --------------------------------------------------------
+
+class Call : public Node {
+public:
+    Call(const Function* fn, std::string name, std::vector<NodePtr> args, char type, int depth)
+        : Node(type, depth), fn_(fn), name_(std::move(name)), args_(std::move(args)) {}
+    Value eval(Environment& env) const override {
+        // Calls of up to four arguments (nearly all) need no heap block.
+        constexpr std::size_t kInline = 4;
+        Value inline_values[kInline];
+        std::vector<Value> heap_values;
+        std::span<Value> values;
+        if (args_.size() <= kInline) {
+            values = std::span<Value>(inline_values, args_.size());
+        } else {
+            heap_values.resize(args_.size());
+            values = std::span<Value>(heap_values);
+        }
+        for (std::size_t i = 0; i < args_.size(); ++i) values[i] = args_[i]->eval(env);
+        try {
+            return (*fn_)(env, std::span<const Value>(values.data(), values.size()));
+        } catch (Error& e) {
+            if (e.operation.empty()) {
+                e.operation = name_;
+                if (e.operands.empty()) e.operands.assign(values.begin(), values.end());
+            }
+            throw;
+        }
+    }
+
+protected:
+    const Function* fn_;
+    std::string name_;
+    std::vector<NodePtr> args_;
+};
+
+int depth_of_args(const std::vector<NodePtr>& args) {
+    int d = 0;
+    for (const auto& a : args) d = std::max(d, a->depth);
+    if (d + 1 > kMaxTreeDepth) throw expression_error(msg::expression_error);
+    return d + 1;
+}
+
+// Text functions of one text argument with a fast path that works on the
+// argument's bytes: UPPER LOWER TRIM RTRIM LTRIM ALLTRIM.
+class TextCall final : public Call {
+public:
+    enum Kind { Upper, Lower, Rtrim, Ltrim, Alltrim };
+    TextCall(const Function* fn, std::string name, std::vector<NodePtr> args, int depth, Kind kind)
+        : Call(fn, std::move(name), std::move(args), 'C', depth), kind_(kind) {}
+    Value eval(Environment& env) const override {
+        std::string buf;
+        return Value::chr(std::string(eval_text(env, buf)));
+    }
+    std::string_view eval_text(Environment& env, std::string& buf) const override {
+        std::string_view v = args_[0]->eval_text(env, buf);
+        switch (kind_) {
+        case Upper:
+        case Lower: {
+            hold(buf, v);
+            const auto& table = kind_ == Upper ? cp437_upper_table : cp437_lower_table;
+            for (char& c : buf) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+            return buf;
+        }
+        case Rtrim:
+            while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+            return v;
+        case Ltrim:
+            while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+            return v;
+        case Alltrim:
+            while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+            while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+            return v;
+        }
+        return v;
+    }
+
+    Kind kind() const { return kind_; }
+    const Node& arg() const { return *args_[0]; }
+
+private:
+    Kind kind_;
+};
+
+// UPPER(field) or LOWER(field) compared with a constant text by = == !=:
+// the field's bytes are case-mapped while they are compared, so no text is
+// built per record.
+class CaseFieldConstRelation final : public Node {
+public:
+    CaseFieldConstRelation(Op op, NodePtr call, NodePtr constant, std::string c)
+        : Node('L', depth_of({call.get(), constant.get()})), op_(op), call_(std::move(call)),
+          constant_(std::move(constant)), c_(std::move(c)) {
+        const auto& t = static_cast<const TextCall&>(*call_);
+        table_ = t.kind() == TextCall::Upper ? &cp437_upper_table : &cp437_lower_table;
+        field_ = static_cast<const FieldNode*>(&t.arg());
+        trimmed_ = c_.size();
+        while (trimmed_ > 0 && c_[trimmed_ - 1] == ' ') --trimmed_;
+    }
+    Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
+    bool eval_bool(Environment& env) const override {
+        std::size_t len = static_cast<std::size_t>(field_->ref().length);
+        const char* p = field_->field_bytes(env);
+        std::string blank;
+        if (!p) {
+            blank.assign(len, ' ');
+            p = blank.data();
+        }
+        bool eq;
+        if (op_ == Op::ExactEq) {
+            eq = len == c_.size() && same(p, len);
+        } else if (!env.settings().exact) {
+            eq = c_.size() <= len && same(p, c_.size());
+        } else {
+            std::size_t n = len;
+            while (n > 0 && p[n - 1] == ' ') --n;
+            eq = n == trimmed_ && same(p, n);
+        }
+        return op_ == Op::Ne ? !eq : eq;
+    }
+
+private:
+    bool same(const char* p, std::size_t n) const {
+        const auto& t = *table_;
+        for (std::size_t i = 0; i < n; ++i)
+            if (static_cast<char>(t[static_cast<unsigned char>(p[i])]) != c_[i]) return false;
+        return true;
+    }
+    Op op_;
+    NodePtr call_, constant_;
+    std::string c_;
+    std::size_t trimmed_;
+    const std::array<unsigned char, 256>* table_;
+    const FieldNode* field_;
+};
+
+NodePtr case_field_constant_relation(Op op, NodePtr& a, NodePtr& b) {
+    if (op != Op::Eq && op != Op::ExactEq && op != Op::Ne) return nullptr;
+    auto* call = dynamic_cast<const TextCall*>(a.get());
+    auto* lit = dynamic_cast<const Literal*>(b.get());
+    if (!call || !lit || lit->value().type() != Type::C) return nullptr;
+    if (call->kind() != TextCall::Upper && call->kind() != TextCall::Lower) return nullptr;
+    if (!dynamic_cast<const FieldC*>(&call->arg())) return nullptr;
+    std::string c = lit->value().text();
+    return std::make_unique<CaseFieldConstRelation>(op, std::move(a), std::move(b), std::move(c));
+}
+
+// ---- macros ----------------------------------------------------------------
+
+// &name and &(expr): the text is compiled as an expression (a bare name is
+// an expression too) and evaluated in place. The last compiled text is kept
+// so that a scan compiles once.
+class Macro final : public Node {
+public:
+    Macro(std::string name, NodePtr text)
+        : Node(0, text ? depth_of({text.get()}) : 1), name_(std::move(name)), text_(std::move(text)) {}
+    Value eval(Environment& env) const override {
+        std::string source;
+        if (text_) {
+            Value t = text_->eval(env);
+            if (!t.is_text()) throw expression_error(msg::type_mismatch, "&_1", {t});
+            source = t.text();
+        } else {
+            const Value* v = env.find_memvar(name_);
+            if (!v) throw undefined_identifier("", name_);
+            if (!v->is_text()) throw expression_error(msg::type_mismatch, "&_1", {*v});
+            source = v->text();
+        }
+        NestedEvaluation guard;
+        try {
+            if (cached_.empty() || cached_source_ != source) {
+                cached_ = Expression();
+                cached_ = Expression::compile(env, source);
+                cached_source_ = source;
+            }
+            return cached_.eval(env);
+        } catch (Error& e) {
+            e.within("macro");
+            throw;
+        }
+    }
+
+private:
+    std::string name_;
+    NodePtr text_;
+    mutable std::string cached_source_;
+    mutable Expression cached_;
+};
+
+}  // namespace
+
+// ---- builders --------------------------------------------------------------
+
+NodePtr make_literal(Value v) { return std::make_unique<Literal>(std::move(v)); }
+
+NodePtr make_text_literal(std::string text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '&' && is_name_start(text[i + 1])) return std::make_unique<TextMacroLiteral>(std::move(text));
+    return std::make_unique<Literal>(Value::chr(std::move(text)));
+}
+
+NodePtr make_field(const FieldRef& ref, std::string name) {
+    switch (ref.type) {
+    case 'N':
+    case 'F': return std::make_unique<FieldN>(ref, std::move(name));
+    case 'D': return std::make_unique<FieldD>(ref, std::move(name));
+    case 'L': return std::make_unique<FieldL>(ref, std::move(name));
+    case 'M': return std::make_unique<FieldM>(ref, std::move(name));
+    default: return std::make_unique<FieldC>(ref, std::move(name));
+    }
+}
+
+NodePtr make_memvar(std::string name) { return std::make_unique<Memvar>(std::move(name)); }
+
+NodePtr make_binary(Op op, NodePtr a, NodePtr b) {
+    char ta = a->type, tb = b->type;
+    switch (op) {
+    case Op::And:
+    case Op::Or:
+        if (ta == 'L' && tb == 'L') return std::make_unique<Logic>(op == Op::And, std::move(a), std::move(b));
+        break;
+    case Op::Eq:
+    case Op::ExactEq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge:
+        if (NodePtr n = field_constant_relation(op, a, b)) return n;
+        if (NodePtr n = case_field_constant_relation(op, a, b)) return n;
+        if (is_text_type(ta) && is_text_type(tb)) return std::make_unique<TextRelation>(op, std::move(a), std::move(b));
+        if (ta == tb && (ta == 'N' || ta == 'D' || ta == 'L'))
+            return std::make_unique<NumRelation>(op, ta, std::move(a), std::move(b));
+        break;
+    case Op::In:
+        if (is_text_type(ta) && is_text_type(tb)) return std::make_unique<TextRelation>(op, std::move(a), std::move(b));
+        break;
+    case Op::Add:
+        if (is_text_type(ta) && is_text_type(tb)) return std::make_unique<Concat>(std::move(a), std::move(b));
+        break;
+    default: break;
+    }
+    return std::make_unique<Binary>(op, std::move(a), std::move(b));
+}
+
+NodePtr make_not(NodePtr a) { return std::make_unique<Not>(std::move(a)); }
+NodePtr make_negate(NodePtr a, bool minus) { return std::make_unique<Negate>(std::move(a), minus); }
+NodePtr make_iif(NodePtr c, NodePtr a, NodePtr b) {
+    return std::make_unique<Iif>(std::move(c), std::move(a), std::move(b));
+}
+
+NodePtr make_call(const FunctionTable& table, std::string name, std::vector<NodePtr> args) {
+    const Function* fn = table.find(name);
+    if (!fn) throw undefined_identifier("", FunctionTable::canonical(name));
+    int depth = depth_of_args(args);
+    if (args.size() == 1 && is_text_type(args[0]->type) && table.is_standard(name)) {
+        static const struct {
+            const char* name;
+            TextCall::Kind kind;
+        } fast[] = {{"UPPER", TextCall::Upper}, {"LOWER", TextCall::Lower}, {"TRIM", TextCall::Rtrim},
+                    {"RTRIM", TextCall::Rtrim}, {"LTRIM", TextCall::Ltrim}, {"ALLTRIM", TextCall::Alltrim}};
+        std::string key = FunctionTable::canonical(name);
+        for (const auto& f : fast)
+            if (key == f.name) {
+                return std::make_unique<TextCall>(fn, key, std::move(args), depth, f.kind);
+            }
+    }
+    return std::make_unique<Call>(fn, FunctionTable::canonical(name), std::move(args), table.result_type(name), depth);
+}
+
+NodePtr make_macro_name(std::string name) { return std::make_unique<Macro>(std::move(name), nullptr); }
+NodePtr make_macro_expr(NodePtr text) { return std::make_unique<Macro>(std::string(), std::move(text)); }
+
+}  // namespace xb

@@ -1,0 +1,79 @@
+// The typed fast paths (a field compared with a constant straight on the
+// record bytes) must give exactly what the general operators give on the
+// same values. The general path is reached through memory variables
+// holding the field's value, whose type is known only at evaluation.
+#include <gtest/gtest.h>
+
+#include "runtime/expr/expression.h"
+#include "test_environment.h"
+
+namespace xb {
+namespace {
+
+using testing::TestEnvironment;
+
+class FastPath : public ::testing::Test {
+public:
+    FastPath() { env.add_area("T", {{"BETRAG", 'N', 8, 2}, {"ORT", 'C', 10}}); }
+
+    bool logical(const std::string& text) { return Expression::compile(env, text).eval_logical(env); }
+
+    // Puts raw bytes into the record and the field's value into _F.
+    void load(const std::string& field, const std::string& bytes) {
+        testing::TestArea& a = env.area(1);
+        int i = a.index_of(field);
+        a.record.replace(static_cast<std::size_t>(a.offsets[static_cast<std::size_t>(i)]), bytes.size(), bytes);
+        env.memvars.create("_F", Expression::compile(env, field).eval(env));
+    }
+
+    TestEnvironment env;
+};
+
+const char* const kOps[] = {"=", "==", "!=", "<>", "#", "<", ">", "<=", ">="};
+
+TEST_F(FastPath, NumericFieldAgainstConstant) {
+    const char* bytes[] = {"  123.45", "  100.00", "   100.0", "     100", "   -5.50", "        ",
+                           "   1.2.3", "********", "   -0.00", "  99.999", "99999.99", "  100.01"};
+    const char* constants[] = {"100", "100.5", "-5.5", "0", "123.45", "0.1", "99.999", "1000000", "100.005"};
+    for (const char* b : bytes) {
+        load("BETRAG", b);
+        for (const char* op : kOps) {
+            for (const char* c : constants) {
+                std::string left = std::string("BETRAG ") + op + " " + c;
+                std::string right = std::string(c) + " " + op + " BETRAG";
+                SCOPED_TRACE(std::string("[") + b + "] " + left);
+                EXPECT_EQ(logical(left), logical(std::string("_F ") + op + " " + c));
+                EXPECT_EQ(logical(right), logical(std::string(c) + " " + op + " _F"));
+            }
+        }
+    }
+}
+
+TEST_F(FastPath, CharacterFieldAgainstConstant) {
+    const char* bytes[] = {"WIEN      ", "WIENER NEU", "          ", "wien      ", "Wien X    ", "\232BER     "};
+    const char* constants[] = {"\"WIEN\"", "\"\"", "\"WIEN      \"", "\"WIEN X\"", "\"wien\"", "\"WIENER NEUSTADT\"",
+                               "\" WIEN\"", "\"\x9a\""};
+    for (bool exact : {false, true}) {
+        env.settings().exact = exact;
+        for (const char* b : bytes) {
+            load("ORT", b);
+            for (const char* op : kOps) {
+                for (const char* c : constants) {
+                    SCOPED_TRACE(std::string(exact ? "EXACT ON [" : "EXACT OFF [") + b + "] " + op + " " + c);
+                    std::string tail = std::string(" ") + op + " " + c;
+                    EXPECT_EQ(logical("ORT" + tail), logical("_F" + tail));
+                    EXPECT_EQ(logical("UPPER(ORT)" + tail), logical("UPPER(_F)" + tail));
+                    EXPECT_EQ(logical("LOWER(ORT)" + tail), logical("LOWER(_F)" + tail));
+                    EXPECT_EQ(logical(std::string(c) + " " + op + " ORT"), logical(std::string(c) + " " + op + " _F"));
+                    for (const char* fn : {"TRIM", "LTRIM", "ALLTRIM", "RTRIM"}) {
+                        std::string f = fn;
+                        EXPECT_EQ(logical(f + "(ORT) + \"|\"" + tail), logical(f + "(_F) + \"|\"" + tail));
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace xb
