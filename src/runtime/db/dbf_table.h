@@ -1,0 +1,204 @@
+// DbfTable and MemoFile: one open .DBF with its .DBT, below the work area.
+//
+// DbfTable reads the header leniently (damaged files are read as the format
+// notes allow; impossible headers raise "open error") and serves records
+// through a block cache of record-aligned pages: a page holds whole records,
+// so a record's bytes are one contiguous span inside a page and the pointer
+// returned by read() stays valid while that page is pinned (the work area
+// pins the page of its current record). Writes go into the cached page and
+// reach the file on eviction or flush(); appended records are written where
+// the 0x1A mark stood, followed by a new mark, and the header's count and
+// date are brought up to date on flush(). Memory is bounded by the cache.
+//
+// TableWriter builds a complete new table (and memo file) beside a target,
+// sequentially, and replaces the target atomically (see rewrite.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/db/workspace.h"
+#include "runtime/os/file.h"
+
+namespace xb {
+
+// The database error with a context (the file concerned).
+Error db_error(std::string message, std::string context = "");
+
+class MemoFile {
+public:
+    // Opens an existing memo file; "memo file missing" when it is absent.
+    static std::unique_ptr<MemoFile> open(const std::string& host_path, bool writable);
+    // Writes a new empty memo file (one header block, next free = 1).
+    static void write_empty(File& f);
+
+    // Text of the memo starting at block (stops at the first 0x1A or the end
+    // of the file); "corruption detected" for a block outside the file.
+    std::string read(std::uint32_t block) const;
+    // Appends a copy of text (0x1A bytes become blanks); returns its block.
+    std::uint32_t append(std::string_view text);
+    void flush();
+    void sync() { file_.sync(); }
+    File& file() { return file_; }
+
+    explicit MemoFile(File f);
+
+private:
+    File file_;
+    std::uint32_t next_free_ = 1;
+    bool header_dirty_ = false;
+};
+
+// Bytes of a non-memo field for a value, with REPLACE's conversions:
+// "type mismatch", "data width error".
+std::string encode_field(const FieldInfo& f, const Value& v);
+// The same into out (f.length bytes); out is untouched when it throws.
+void encode_field_into(const FieldInfo& f, const Value& v, char* out);
+
+// Field definitions checked and laid out (offsets); throws "argument error"
+// style database errors for impossible definitions.
+std::vector<FieldInfo> layout_fields(const std::vector<FieldInfo>& fields);
+// The header bytes (32 + 32 n + 1) for a table of these fields.
+std::string make_header(const std::vector<FieldInfo>& fields, std::uint32_t count, std::uint8_t code_page,
+                        bool memo, long julian_today);
+
+class DbfTable {
+public:
+    // Opens host_path; the memo file is opened when the table has M fields
+    // or the memo version byte. Throws "open error", "memo file missing".
+    static std::unique_ptr<DbfTable> open(File file, bool writable);
+    ~DbfTable();
+
+    const std::vector<FieldInfo>& fields() const { return fields_; }
+    std::uint32_t count() const { return count_; }
+    std::uint16_t record_length() const { return record_length_; }
+    std::uint16_t header_length() const { return header_length_; }
+    std::uint8_t code_page() const { return code_page_; }
+    bool has_memo_fields() const;
+    MemoFile* memo() const { return memo_.get(); }
+    File& file() { return file_; }
+    const std::string& host_path() const { return file_.path(); }
+
+    // Record bytes (1 <= recno <= count); pointer valid until the next call
+    // that may evict, unless its page is pinned.
+    const char* read(std::uint32_t recno) {
+        if (last_ && recno >= last_->first && recno < last_->first + last_->span) {
+            last_recno_ = recno;
+            return last_->bytes.data() + static_cast<std::size_t>(recno - last_->first) * record_length_;
+        }
+        return read_slow(recno);
+    }
+    // Writable bytes of a record; marks its page dirty.
+    char* modify(std::uint32_t recno);
+    // Appends a record (blank when bytes is null); returns its number.
+    std::uint32_t append(const char* bytes = nullptr);
+    // Reads records [first, first + n) straight from the file into out
+    // (after flush(); for whole-table passes that bypass the cache).
+    std::size_t read_span(std::uint32_t first, std::uint32_t n, char* out);
+    // Takes back the last appended record (before anything refers to it).
+    void drop_last();
+    void pin(std::uint32_t recno);  // 0 unpins
+    // Pins the page of the record read last.
+    void pin_last() {
+        pinned_page_ = last_ ? last_->first : UINT32_MAX;
+        pinned_span_ = last_ ? last_->span : 0;
+    }
+    void flush();
+    // Drops every record (ZAP helper for tests); normal ZAP rewrites.
+    std::string blank_record() const;
+
+    // Value of field i of a record (memo text read from the memo file).
+    Value decode(const char* rec, int i) const;
+    std::string memo_text(const char* rec, int i) const;
+
+private:
+    struct Page {
+        std::uint32_t first = 0;  // first record number in the page
+        std::uint32_t span = 0;   // records the page can hold
+        std::uint32_t valid = 0;  // records present
+        std::uint32_t dirty_from = 0, dirty_to = 0;  // record range to write, [from, to)
+        std::uint64_t used = 0;   // LRU stamp
+        std::vector<char> bytes;
+        bool loaded = false;
+    };
+    DbfTable(File f, bool writable);
+    Page& page_for(std::uint32_t recno, bool for_append);
+    const char* read_slow(std::uint32_t recno);
+    void write_page(Page& p);
+
+    File file_;
+    bool writable_;
+    std::vector<FieldInfo> fields_;
+    std::uint32_t count_ = 0;
+    std::uint32_t disk_count_ = 0;  // count in the header on disk
+    bool header_dirty_ = false;
+    bool truncate_needed_ = false;
+    std::uint16_t header_length_ = 0;
+    std::uint16_t record_length_ = 0;
+    std::uint8_t version_ = 3;
+    std::uint8_t code_page_ = 0;
+    std::uint32_t per_page_ = 1;   // records of a sequential (large) page
+    std::uint32_t per_small_ = 1;  // records of a random-access page
+    std::uint32_t last_recno_ = 0;
+    std::vector<Page> pages_;
+    std::uint64_t stamp_ = 0;
+    std::uint32_t pinned_page_ = UINT32_MAX;
+    std::uint32_t pinned_span_ = 0;
+    Page* last_ = nullptr;
+    std::unique_ptr<MemoFile> memo_;
+};
+
+// Sequential writer of a new table beside a target path; commit() replaces
+// the target (and its memo file) atomically, abandon (destructor without
+// commit) removes the temporaries.
+class TableWriter {
+public:
+    TableWriter(std::string target_host_path, std::vector<FieldInfo> fields, std::uint8_t code_page = 0x01);
+    ~TableWriter();
+
+    const std::vector<FieldInfo>& fields() const { return fields_; }
+    std::size_t record_length() const { return record_length_; }
+    // Appends a record of record_length() bytes (memo fields hold blanks or
+    // what put_memo wrote).
+    void add(const char* record);
+    // Stores a memo text for the record being built; returns the 10-byte
+    // block field text.
+    std::string put_memo(std::string_view text);
+    std::uint32_t count() const { return count_; }
+    // Flushes, fsyncs, locks and renames into place. With keep_open the new
+    // .DBF is returned open (exclusively locked) for the caller to use.
+    File commit(bool keep_open = false);
+
+private:
+    void flush_buffer();
+
+    std::string target_, target_memo_;
+    std::string tmp_, tmp_memo_;
+    std::vector<FieldInfo> fields_;
+    std::size_t record_length_ = 0;
+    std::uint8_t code_page_;
+    bool memo_ = false;
+    File file_;
+    std::unique_ptr<MemoFile> memo_file_;
+    std::vector<char> buffer_;
+    std::uint64_t written_ = 0;  // bytes of records on disk
+    std::uint32_t count_ = 0;
+    bool committed_ = false;
+};
+
+// Key memory SORT TO may hold before it sorts in runs through temporary
+// files (tests lower it to exercise the runs).
+void set_sort_memory_limit(std::size_t bytes);
+
+// Replaces several files at once: each pair is (complete temporary,
+// target). With one pair a plain rename; with more a commit file beside the
+// first target names the renames before the first one and is removed after
+// the last. complete_pending_commit() finishes an interrupted one.
+void commit_replacements(const std::vector<std::pair<std::string, std::string>>& renames);
+void complete_pending_commit(const std::string& table_host_path);
+std::string commit_file_path(const std::string& table_host_path);
+
+}  // namespace xb
