@@ -1,1 +1,68 @@
 #include "runtime/runtime.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace xb {
+
+namespace {
+FileSystem make_filesystem(const std::string& cwd) {
+    if (cwd.empty()) return FileSystem::from_environment();
+    const char* drives = std::getenv("KARTEO_DRIVES");
+    return FileSystem(drives ? drives : "", cwd);
+}
+}  // namespace
+
+Runtime::Runtime(Backend* backend, std::string cwd)
+    : console_(settings_, backend), fs_(make_filesystem(cwd)), workspace_(fs_),
+      printer_(&fs_, &error_handlers_) {
+    workspace_.attach(*this);
+    register_standard_functions(functions_);
+    register_table_functions(functions_, workspace_);
+}
+
+Runtime::~Runtime() {
+    // Tables are flushed and unlocked before the environment they use goes.
+    try {
+        workspace_.close_all();
+    } catch (...) {
+    }
+}
+
+Value Runtime::eval(std::string_view text) {
+    return Expression::compile(*this, text).eval(*this);
+}
+
+std::string Runtime::proc_name(int level) const {
+    if (level < 0 || level >= proc_depth()) return {};
+    return procs_[procs_.size() - 1 - static_cast<std::size_t>(level)].name;
+}
+
+int Runtime::proc_line(int level) const {
+    if (level < 0 || level >= proc_depth()) return 0;
+    return procs_[procs_.size() - 1 - static_cast<std::size_t>(level)].line;
+}
+
+void Runtime::push_proc(std::string_view name, int line) {
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    procs_.push_back({std::move(upper), line});
+}
+
+void Runtime::pop_proc() {
+    if (!procs_.empty()) procs_.pop_back();
+}
+
+void Runtime::set_line(int line) {
+    if (!procs_.empty()) procs_.back().line = line;
+}
+
+int Runtime::wait_key(std::string_view readvar, double seconds) {
+    WaitContext ctx;
+    ctx.proc = proc_name(0);
+    ctx.line = proc_line(0);
+    ctx.var = std::string(readvar);
+    return console_.wait_key(ctx, seconds);
+}
+
+}  // namespace xb
