@@ -1,0 +1,233 @@
+#include "runtime/print/printer.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <pthread.h>
+#include <unistd.h>
+
+#include "runtime/os/filesystem.h"
+
+namespace xb {
+
+namespace {
+
+std::string upper_ascii(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
+
+// Writes to a pipe with SIGPIPE held back, so a printer command that ends
+// early gives EPIPE instead of ending the program.
+bool write_pipe(int fd, const char* data, std::size_t n, int& err) {
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+    bool ok = true;
+    while (n > 0) {
+        ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            ok = false;
+            break;
+        }
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    if (!ok && err == EPIPE) {
+        timespec zero{0, 0};
+        sigtimedwait(&block, nullptr, &zero);  // drop the pending SIGPIPE
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return ok;
+}
+
+}  // namespace
+
+bool is_printer_port(std::string_view name) {
+    std::string n = upper_ascii(name);
+    while (!n.empty() && n.back() == ' ') n.pop_back();
+    while (!n.empty() && n.front() == ' ') n.erase(n.begin());
+    if (!n.empty() && n.back() == ':') n.pop_back();
+    return n == "LPT1" || n == "PRN";
+}
+
+Printer::Printer(FileSystem* fs, ErrorHandlers* handlers) : fs_(fs), handlers_(handlers) {}
+
+Printer::~Printer() {
+    try {
+        close_target();
+    } catch (...) {
+    }
+}
+
+std::string Printer::host_of(std::string_view dos_name) const {
+    return fs_ ? fs_->resolve(dos_name) : std::string(dos_name);
+}
+
+std::string Printer::port_target() const {
+    const char* env = std::getenv("KARTEO_LPT1");
+    if (env && *env) return env;
+    return host_of("LPT1.PRN");
+}
+
+void Printer::set_printer_to(std::string_view name) {
+    close_target();
+    std::string n(name);
+    while (!n.empty() && n.back() == ' ') n.pop_back();
+    while (!n.empty() && n.front() == ' ') n.erase(n.begin());
+    if (n.empty()) return;
+    if (is_printer_port(n)) {
+        open_target(port_target(), true);
+        return;
+    }
+    // A bare name gets ".PRN"; a dot in a directory part does not count.
+    auto sep = n.find_last_of("\\/:");
+    std::string base = sep == std::string::npos ? n : n.substr(sep + 1);
+    if (base.find('.') == std::string::npos) n += ".PRN";
+    // The leading "|" of a program's name is an ordinary character: only
+    // the environment may name a command.
+    std::string host = host_of(n);
+    open_target(host.empty() || host[0] != '|' ? host : "./" + host, false);
+}
+
+void Printer::open_target(const std::string& spec, bool append) {
+    for (;;) {
+        try {
+            if (!spec.empty() && spec[0] == '|') {
+                std::string command = spec.substr(1);
+                errno = 0;
+                std::FILE* p = ::popen(command.c_str(), "w");
+                if (!p) fail("printer error", errno ? errno : EIO);
+                pipe_ = p;
+                kind_ = Kind::Pipe;
+            } else {
+                int err = 0;
+                File f;
+                if (append) {
+                    f = File::try_open(spec, OpenMode::ReadWrite, &err);
+                    if (f.is_open()) f.seek(f.size());
+                }
+                if (!f.is_open()) {
+                    try {
+                        f = File::create(spec);
+                    } catch (const Error& e) {
+                        fail("printer error", e.os_code ? e.os_code : err);
+                    }
+                }
+                file_ = std::move(f);
+                kind_ = Kind::File;
+            }
+            target_ = spec;
+            return;
+        } catch (const Error& e) {
+            if (e.cls != ErrorClass::Printer || !handlers_ || !handlers_->dispatch(e)) throw;
+        }
+    }
+}
+
+void Printer::close_target() {
+    if (kind_ == Kind::Pipe && pipe_) {
+        ::pclose(pipe_);
+        pipe_ = nullptr;
+    } else if (kind_ == Kind::File) {
+        file_.close();
+    }
+    kind_ = Kind::None;
+    target_.clear();
+}
+
+void Printer::ensure_open() {
+    if (kind_ == Kind::None) open_target(port_target(), true);
+}
+
+void Printer::fail(const std::string& what, int err) {
+    Error e(ErrorClass::Printer, what);
+    e.os_code = err;
+    e.context = target_.empty() ? "" : target_;
+    throw e;
+}
+
+void Printer::write_once(const std::string& bytes) {
+    if (bytes.empty()) return;
+    if (kind_ == Kind::Pipe) {
+        int err = 0;
+        if (!write_pipe(fileno(pipe_), bytes.data(), bytes.size(), err)) fail("printer error", err);
+        return;
+    }
+    try {
+        file_.write(bytes.data(), bytes.size());
+    } catch (const Error& e) {
+        fail("printer error", e.os_code);
+    }
+}
+
+void Printer::write(const std::string& bytes) {
+    for (;;) {
+        try {
+            ensure_open();
+            write_once(bytes);
+            return;
+        } catch (const Error& e) {
+            if (e.cls != ErrorClass::Printer || !handlers_ || !handlers_->dispatch(e)) throw;
+        }
+    }
+}
+
+void Printer::say(int row, int col, std::string_view text) {
+    if (row < 0) row = 0;
+    if (col < 0) col = 0;
+    std::string out;
+    int r = prow_, c = pcol_;
+    if (row < r) {
+        out += "\f\r";
+        r = 0;
+        c = 0;
+    }
+    for (; r < row; ++r) {
+        out += "\r\n";
+        c = 0;
+    }
+    if (col < c) {
+        out += '\r';
+        c = 0;
+    }
+    out.append(static_cast<std::size_t>(col - c), ' ');
+    out.append(text);
+    write(out);
+    prow_ = row;
+    pcol_ = col + static_cast<int>(text.size());
+}
+
+void Printer::out(std::string_view text) {
+    write(std::string(text));
+    pcol_ += static_cast<int>(text.size());
+}
+
+void Printer::eject() {
+    write("\f\r");
+    prow_ = 0;
+    pcol_ = 0;
+}
+
+bool Printer::is_printer() const {
+    std::string t = port_target();
+    if (t.empty()) return false;
+    if (t[0] == '|') return true;  // a command takes whatever it is given
+    if (host_exists(t)) {
+        if (host_is_dir(t)) return false;
+        File f = File::try_open(t, OpenMode::ReadWrite);
+        return f.is_open();
+    }
+    auto slash = t.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : t.substr(0, slash));
+    return host_is_dir(dir);
+}
+
+}  // namespace xb

@@ -1,0 +1,101 @@
+// Printer: the printer channel of the runtime.
+//
+// SET DEVICE TO PRINTER routes positioned output (@ ... SAY) here; SET
+// PRINTER TO names the target: a file (".PRN" is added to a bare name,
+// the file is created afresh), "" (closes the target), or the printer port
+// "LPT1" / "PRN", which is the target named by KARTEO_LPT1: a host path, or
+// "|command" whose standard input receives the output. Without KARTEO_LPT1
+// the port is the file "LPT1.PRN" in the current directory. Output to a port
+// is appended, as a printer keeps earlier pages; only the environment can
+// name a command, never a name the program passes.
+//
+// Positioned output is byte-exact: a row above the current printer row first
+// writes form feed and CR (printer row 0); each row step writes CR LF; a
+// column left of the current one writes CR; blanks fill up to the column.
+// EJECT writes form feed and CR. PROW()/PCOL() count what was written;
+// SETPRC sets them without output; SET PRINTER and SET DEVICE keep them.
+//
+// A failing write (or a target that cannot be opened) raises the printer
+// error "printer error" through the error handlers: a handler answering true
+// retries the whole output; without handlers the error is thrown.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "runtime/os/file.h"
+#include "runtime/value/error_handlers.h"
+
+namespace xb {
+
+class FileSystem;
+
+class Printer {
+public:
+    // fs translates DOS names (may be null: names are host paths then);
+    // handlers receive printer errors (may be null: they are thrown).
+    explicit Printer(FileSystem* fs = nullptr, ErrorHandlers* handlers = nullptr);
+    ~Printer();
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
+    void set_error_handlers(ErrorHandlers* handlers) { handlers_ = handlers; }
+
+    // SET DEVICE TO PRINTER (true) / SCREEN (false).
+    void set_device(bool printer) { device_printer_ = printer; }
+    bool device_is_printer() const { return device_printer_; }
+
+    // SET PRINTER TO name; "" closes the target.
+    void set_printer_to(std::string_view name);
+    bool is_open() const { return kind_ != Kind::None; }
+    // The host path or command of the open target ("" when none).
+    const std::string& target() const { return target_; }
+
+    // @ row, col SAY text on the printer. Opens "LPT1" when no target is
+    // open.
+    void say(int row, int col, std::string_view text);
+    // ?? text: written where the head stands; PCOL() moves by its length.
+    void out(std::string_view text);
+    // EJECT.
+    void eject();
+
+    int prow() const { return prow_; }
+    int pcol() const { return pcol_; }
+    void setprc(int row, int col) {
+        prow_ = row < 0 ? 0 : row;
+        pcol_ = col < 0 ? 0 : col;
+    }
+
+    // ISPRINTER(): the target of "LPT1" can be written.
+    bool is_printer() const;
+
+    // The host path or "|command" "LPT1" stands for.
+    std::string port_target() const;
+
+private:
+    enum class Kind { None, File, Pipe };
+    void open_target(const std::string& spec, bool append);
+    void close_target();
+    void ensure_open();
+    void write(const std::string& bytes);
+    void write_once(const std::string& bytes);
+    [[noreturn]] void fail(const std::string& what, int err);
+    std::string host_of(std::string_view dos_name) const;
+
+    FileSystem* fs_;
+    ErrorHandlers* handlers_;
+    bool device_printer_ = false;
+    Kind kind_ = Kind::None;
+    File file_;
+    std::FILE* pipe_ = nullptr;
+    std::string target_;
+    int prow_ = 0;
+    int pcol_ = 0;
+};
+
+// True for the names of the printer port: "LPT1", "PRN" (any case, an
+// optional trailing colon).
+bool is_printer_port(std::string_view name);
+
+}  // namespace xb
