@@ -1,7 +1,9 @@
 #include "runtime/runtime.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 namespace xb {
 
@@ -19,6 +21,8 @@ Runtime::Runtime(Backend* backend, std::string cwd)
     workspace_.attach(*this);
     register_standard_functions(functions_);
     register_table_functions(functions_, workspace_);
+    wall_start_ = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    clock_start_ = console_.clock().now();
 }
 
 Runtime::~Runtime() {
@@ -27,6 +31,22 @@ Runtime::~Runtime() {
         workspace_.close_all();
     } catch (...) {
     }
+}
+
+LocalTime Runtime::local_time() {
+    double t = wall_start_ + (console_.clock().now() - clock_start_);
+    auto secs = static_cast<std::time_t>(t);
+    std::tm tm{};
+    localtime_r(&secs, &tm);
+    LocalTime lt;
+    lt.year = tm.tm_year + 1900;
+    lt.month = tm.tm_mon + 1;
+    lt.day = tm.tm_mday;
+    lt.hour = tm.tm_hour;
+    lt.minute = tm.tm_min;
+    lt.second = tm.tm_sec;
+    lt.hundredths = static_cast<int>((t - static_cast<double>(secs)) * 100);
+    return lt;
 }
 
 Value Runtime::eval(std::string_view text) {

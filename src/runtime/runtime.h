@@ -70,6 +70,9 @@ public:
     std::string memo_text(const FieldRef& field) override { return workspace_.memo_text(field); }
     Value* find_memvar(std::string_view name) override { return memvars_.find(name); }
     void set_memvar(std::string_view name, Value v) override { memvars_.assign(name, std::move(v)); }
+    // Wall time that advances with the console's clock (virtual in tests),
+    // so DATE(), TIME() and SECONDS() agree with INKEY timeouts.
+    LocalTime local_time() override;
 
     // ---- expressions ----------------------------------------------------
     // Macro evaluation of a text in the current area.
@@ -118,6 +121,8 @@ private:
     Memvars memvars_;
     ErrorHandlers error_handlers_;
     Workspace workspace_;
+    double wall_start_ = 0;   // system time (seconds since 1970) at start
+    double clock_start_ = 0;  // the console clock at start
     ReadState read_state_;
     Printer printer_;
     std::vector<ProcFrame> procs_;

@@ -4,6 +4,8 @@
 // holding the field's value, whose type is known only at evaluation.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "runtime/expr/expression.h"
 #include "test_environment.h"
 
@@ -44,6 +46,51 @@ TEST_F(FastPath, NumericFieldAgainstConstant) {
                 SCOPED_TRACE(std::string("[") + b + "] " + left);
                 EXPECT_EQ(logical(left), logical(std::string("_F ") + op + " " + c));
                 EXPECT_EQ(logical(right), logical(std::string(c) + " " + op + " _F"));
+            }
+        }
+    }
+}
+
+TEST_F(FastPath, WideNumericFieldsFallBackToTheGeneralReading) {
+    env.add_area("W", {{"GROSS", 'N', 19, 15}, {"LANG", 'N', 19, 0}});
+    testing::TestArea& w = env.area(2);
+    const char* rows[][2] = {{"9999.99999999999999", "9999999999999999999"},
+                             {"   999999999999999.", "-999999999999999999"},
+                             {"                   ", "                   "}};
+    for (const auto& r : rows) {
+        ASSERT_EQ(std::string(r[0]).size(), 19u);
+        ASSERT_EQ(std::string(r[1]).size(), 19u);
+        w.record.replace(1, 19, r[0]);
+        w.record.replace(20, 19, r[1]);
+        for (const char* text : {"W->GROSS > 9999.5", "W->GROSS = 0", "W->LANG > 1000000000", "W->LANG < 0"}) {
+            SCOPED_TRACE(std::string(r[0]) + " | " + text);
+            std::string field = std::string(text).substr(0, std::string(text).find(' '));
+            env.memvars.create("_F", Expression::compile(env, field).eval(env));
+            std::string generic = "_F" + std::string(text).substr(field.size());
+            EXPECT_EQ(logical(text), logical(generic));
+        }
+    }
+}
+
+TEST_F(FastPath, SubstrLeftRightOfAField) {
+    load("ORT", "WIENER NEU");
+    env.memvars.create("_NAN", Value::number(std::nan("")));
+    const char* positions[] = {"-20", "-3", "-1", "0", "1", "2", "2.9", "-2.9", "10", "11", "1000000000000", "_NAN", "0 * (10 ** 400)"};
+    for (const char* p : positions) {
+        for (const char* q : {"", "-1", "0", "1", "3", "9.99", "100", "_NAN", "0 * (10 ** 400)"}) {
+            std::string args = std::string(p) + (*q ? std::string(", ") + q : std::string());
+            for (const char* fn : {"SUBSTR", "LEFT", "RIGHT"}) {
+                if (std::string(fn) != "SUBSTR" && *q) continue;
+                std::string fast = std::string(fn) + "(ORT, " + args + ")";
+                std::string generic = std::string(fn) + "(_F, " + args + ")";
+                SCOPED_TRACE(fast);
+                EXPECT_EQ(type_of(env, fast), type_of(env, generic));
+                if (type_of(env, generic) == "C") {
+                    Value a = Expression::compile(env, fast).eval(env);
+                    Value b = Expression::compile(env, generic).eval(env);
+                    EXPECT_EQ(a.text(), b.text());
+                    EXPECT_EQ(logical(fast + " + \"|\" = " + generic + " + \"|\""), true);
+                }
             }
         }
     }

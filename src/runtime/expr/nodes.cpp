@@ -332,8 +332,8 @@ bool scaled_field_number(const char* p, int len, int decimals, long long& out) {
     for (; p < end; ++p) {
         char c = *p;
         if (c >= '0' && c <= '9') {
+            if (++digits > 18) return false;  // would not fit the integer
             m = m * 10 + (c - '0');
-            ++digits;
             if (point) ++frac;
         } else if (c == '.' && !point) {
             point = true;
@@ -341,7 +341,7 @@ bool scaled_field_number(const char* p, int len, int decimals, long long& out) {
             return false;
         }
     }
-    if (digits > 18 || frac > decimals) return false;
+    if (frac > decimals || digits + (decimals - frac) > 18) return false;
     for (; frac < decimals; ++frac) m *= 10;
     out = negative ? -m : m;
     return true;
@@ -641,6 +641,59 @@ private:
     Kind kind_;
 };
 
+// SUBSTR, LEFT and RIGHT of a text with numeric arguments: the result is a
+// view into the argument's text, so nothing is copied. A position that is
+// not a number (NaN) takes the general call, which reports it.
+class SliceCall final : public Call {
+public:
+    enum Kind { Substr, Left, Right };
+    SliceCall(const Function* fn, std::string name, std::vector<NodePtr> args, int depth, Kind kind)
+        : Call(fn, std::move(name), std::move(args), 'C', depth), kind_(kind) {}
+    Value eval(Environment& env) const override {
+        std::string buf;
+        return Value::chr(std::string(eval_text(env, buf)));
+    }
+    std::string_view eval_text(Environment& env, std::string& buf) const override {
+        std::string_view s = args_[0]->eval_text(env, buf);
+        long n1 = 0, n2 = 0;
+        if (!position(env, 1, n1) || (args_.size() > 2 && !position(env, 2, n2))) {
+            hold(buf, Call::eval(env).text());
+            return buf;
+        }
+        long len = static_cast<long>(s.size());
+        switch (kind_) {
+        case Substr: {
+            long start = n1 < 0 ? len + n1 + 1 : n1;
+            if (start < 1) start = 1;
+            if (start > len) return {};
+            long count = args_.size() > 2 ? n2 : len;
+            if (count <= 0) return {};
+            return s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
+        }
+        case Left:
+            return n1 <= 0 ? std::string_view() : s.substr(0, static_cast<std::size_t>(n1));
+        case Right:
+            if (n1 <= 0) return {};
+            if (n1 >= len) return s;
+            return s.substr(static_cast<std::size_t>(len - n1));
+        }
+        return s;
+    }
+
+private:
+    // The argument as the library reads counts and positions: truncated
+    // toward zero and clamped to +-1e9. False for NaN.
+    bool position(Environment& env, std::size_t i, long& out) const {
+        double v = args_[i]->eval_num(env);
+        if (std::isnan(v)) return false;
+        if (v > 1e9) v = 1e9;
+        if (v < -1e9) v = -1e9;
+        out = static_cast<long>(std::trunc(v));
+        return true;
+    }
+    Kind kind_;
+};
+
 // UPPER(field) or LOWER(field) compared with a constant text by = == !=:
 // the field's bytes are case-mapped while they are compared, so no text is
 // built per record.
@@ -822,6 +875,14 @@ NodePtr make_call(const FunctionTable& table, std::string name, std::vector<Node
             if (key == f.name) {
                 return std::make_unique<TextCall>(fn, key, std::move(args), depth, f.kind);
             }
+    }
+    if (args.size() >= 2 && is_text_type(args[0]->type) && args[1]->type == 'N' && table.is_standard(name)) {
+        std::string key = FunctionTable::canonical(name);
+        if (key == "SUBSTR" && (args.size() == 2 || (args.size() == 3 && args[2]->type == 'N')))
+            return std::make_unique<SliceCall>(fn, key, std::move(args), depth, SliceCall::Substr);
+        if ((key == "LEFT" || key == "RIGHT") && args.size() == 2)
+            return std::make_unique<SliceCall>(fn, key, std::move(args), depth,
+                                               key == "LEFT" ? SliceCall::Left : SliceCall::Right);
     }
     return std::make_unique<Call>(fn, FunctionTable::canonical(name), std::move(args), table.result_type(name), depth);
 }

@@ -99,10 +99,11 @@ inline Error undefined_identifier(std::string alias, std::string name) {
 }
 
 // Open errors have no handler of their own: they travel as database errors
-// with the message "open error", so the database handler reports them.
-inline Error open_error(std::string what, int os_code = 0) {
+// with the message "open error", so the database handler reports them. The
+// file that could not be opened is the one operand.
+inline Error open_error(std::string file, int os_code = 0) {
     Error e(ErrorClass::Database, msg::open_error);
-    e.operation = std::move(what);
+    e.operands.push_back(Value::chr(std::move(file)));
     e.os_code = os_code;
     return e;
 }
