@@ -1,1 +1,21 @@
-int main() { return 0; }
+// karteo: the program on the terminal.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "runtime/term/terminal_backend.h"
+#include "shell/run.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    int status;
+    try {
+        xb::TerminalBackend terminal;
+        status = karteo::run(arguments, terminal);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "karteo: %s\n", e.what());
+        return 1;
+    }
+    return status;
+}
