@@ -1,0 +1,46 @@
+// The pull-down menu engine (MENUECREAT, MAKEMENU), the pop-up menu
+// (TOGGLEMENU) and two drawing helpers (BUCHSTABE_, TEXTZEILE).
+//
+// The menu bar always has exactly one pull-down open. MENUECREAT draws the
+// heading highlight over the clean background _MENBILD and runs MAKEMENU,
+// which reads keys and clicks until the pull-down is to be left (heading
+// change, click, Esc, Alt-X, a change of item states); the main loop then
+// calls MENUECREAT again. Items run through MENUECHOIC only when enabled.
+//
+// MAKEMENU loop states: drawn -> waiting for a key -> acting -> (leave |
+// next pass). The open pull-down's state (MenuContext) is handed to the
+// actions it runs, so that they can relabel their own item.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+
+namespace karteo {
+
+// The open pull-down: what a running menu action may see and change.
+struct MenuContext {
+    int _umnr = 0;                           // number of the open heading
+    Array<std::string, 10>* _umpkt = nullptr;  // its item array (the catalogue itself)
+    Array<std::string, 10>* _umess = nullptr;  // its message array
+    int _breite = 0;                         // width w
+    int _anzmpkt = 0;                        // item count k
+    std::string _umenbild;                   // current item's row segment, unhighlighted
+};
+
+// Draws text with one "^" at (row, col): the hotkey letter in hotcolour,
+// the rest in the colour set at the time, the "^" taking no cell.
+bool buchstabe_(App& app, int row, int col, const std::string& text, const std::string& hotcolour);
+// A whole 80-column row, "Z" centred, "R" right, otherwise left.
+bool textzeile(App& app, const std::string& text, int row, const std::string& align,
+               const std::string& colour);
+
+bool menuecreat(App& app);
+void makemenu(App& app, int nr, Array<std::string, 10>& items, Array<std::string, 10>& messages);
+// A pop-up menu of all non-empty entries at (row, col); the chosen entry's
+// number or 0.
+int togglemenu(App& app, int current, const std::vector<std::string>& items,
+               const std::vector<std::string>& messages, int row, int col);
+
+}  // namespace karteo

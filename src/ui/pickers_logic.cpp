@@ -1,0 +1,130 @@
+#include "ui/pickers_logic.h"
+
+#include "tables/validation_rules.h"
+
+namespace karteo {
+namespace {
+
+constexpr int k_up = 5, k_down = 24, k_home = 1, k_end = 6, k_enter = 13, k_esc = 27;
+constexpr int k_ctrl_pgup = 31, k_ctrl_pgdn = 30, k_mouse = 255;
+
+CallbackAnswer keys(std::vector<int> k) {
+    CallbackAnswer a;
+    a.keys = std::move(k);
+    return a;
+}
+
+CallbackAnswer code(int c) {
+    CallbackAnswer a;
+    a.code = c;
+    return a;
+}
+
+CallbackAnswer clicked(int n) {
+    CallbackAnswer a;
+    a.code = achoice_abort;
+    a.set_neupos = true;
+    a.neupos = n;
+    return a;
+}
+
+bool at(const CallbackKey& in, int r, int c) { return in.click_row == r && in.click_col == c; }
+
+}  // namespace
+
+int item_at_row(int item, int row, int click_row, int first_row, int count) {
+    if (click_row < first_row) return 0;
+    int n = item - row + (click_row - first_row);
+    return (n >= 1 && n <= count) ? n : 0;
+}
+
+bool is_dbf_mask(const std::string& mask) { return upper_ascii(mask) == "*.DBF"; }
+
+CallbackAnswer achoice_answer(const ChooserGeometry& g, bool dbf_list, int mode, int item, int row,
+                              int count, const CallbackKey& in) {
+    switch (mode) {
+        case 0: {
+            CallbackAnswer a;
+            a.preview = dbf_list;
+            return a;
+        }
+        case 1: return keys({k_ctrl_pgdn});
+        case 2: return keys({k_ctrl_pgup});
+        case 3: break;
+        default: return code(achoice_continue);
+    }
+    switch (in.key) {
+        case k_esc: return code(achoice_abort);
+        case k_end: return keys({k_ctrl_pgdn});
+        case k_home: return keys({k_ctrl_pgup});
+        case k_enter: return code(achoice_select);
+        case k_mouse: break;
+        default: return code(achoice_abort);  // an unknown key closes the chooser
+    }
+    if (!in.left_button) return code(achoice_continue);
+    if (at(in, g.close_row(), g.close_col())) return clicked(0);
+    if (at(in, g.up_marker_row(), g.marker_col())) return keys({k_up});
+    if (at(in, g.down_marker_row(), g.marker_col())) return keys({k_down});
+    if (in.click_row >= g.list_top() && in.click_row <= g.list_bottom() &&
+        in.click_col >= g.list_left() && in.click_col <= g.list_right()) {
+        int n = item_at_row(item, row, in.click_row, g.list_top(), count);
+        if (n > 0) return clicked(n);
+    }
+    return code(achoice_continue);
+}
+
+CallbackAnswer filtchoice_answer(int mpos1, int mpos2, int mpos3, int mode, int item, int row,
+                                 int count, const std::vector<bool>& selectable,
+                                 const CallbackKey& in) {
+    switch (mode) {
+        case 1: return keys({k_ctrl_pgdn});
+        case 2: return keys({k_ctrl_pgup});
+        case 3: break;
+        default: return code(achoice_continue);
+    }
+    switch (in.key) {
+        case k_esc: return clicked(0);
+        case k_end: return keys({k_ctrl_pgdn});
+        case k_home: return keys({k_ctrl_pgup});
+        case k_enter: return code(achoice_select);
+        case k_mouse: break;
+        default: return code(achoice_continue);  // field pickers ignore other keys
+    }
+    if (!in.left_button) return code(achoice_continue);
+    if (at(in, mpos1, mpos2)) return clicked(0);
+    if (at(in, mpos3, mpos2)) return keys({k_up});
+    if (at(in, mpos3 + 1, mpos2)) return keys({k_down});
+    if (in.click_row >= mpos1 + 1 && in.click_row <= mpos3 + 1 && in.click_col >= mpos2 + 1 &&
+        in.click_col <= mpos2 + 13) {
+        int n = item_at_row(item, row, in.click_row, mpos1 + 1, count);
+        bool allowed = n > 0 && (selectable.empty() ||
+                                 (static_cast<std::size_t>(n) <= selectable.size() &&
+                                  selectable[static_cast<std::size_t>(n - 1)]));
+        if (allowed) return clicked(n);
+    }
+    return code(achoice_continue);
+}
+
+CallbackAnswer viewchoice_answer(int z, int s, int mode, const CallbackKey& in) {
+    switch (mode) {
+        case 1: return keys({k_ctrl_pgdn});
+        case 2: return keys({k_ctrl_pgup});
+        case 3: break;
+        default: return code(achoice_continue);
+    }
+    switch (in.key) {
+        case k_esc: return code(achoice_abort);
+        case k_end: return keys({k_ctrl_pgdn});
+        case k_home: return keys({k_ctrl_pgup});
+        case k_enter: return code(achoice_select);
+        case k_mouse: break;
+        default: return code(achoice_abort);  // any letter closes the view
+    }
+    if (!in.left_button) return code(achoice_continue);
+    if (at(in, z, s)) return code(achoice_abort);
+    if (at(in, z + 8, s)) return keys({k_up});
+    if (at(in, z + 9, s)) return keys({k_down});
+    return code(achoice_continue);
+}
+
+}  // namespace karteo
