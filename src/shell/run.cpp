@@ -1,1 +1,40 @@
 #include "shell/run.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "runtime/value/cp437.h"
+#include "runtime/value/error.h"
+#include "shell/app.h"
+#include "shell/karteo.h"
+
+namespace karteo {
+
+int run(const std::vector<std::string>& arguments, xb::Backend& backend) {
+    try {
+        App app(backend);
+        std::vector<std::string> words;
+        for (const std::string& a : arguments) words.push_back(xb::cp437_from_utf8(a));
+        int status = 0;
+        try {
+            karteo_main(app, words);
+        } catch (const xb::Quit& q) {
+            status = q.status;
+        }
+        app.console().flush();
+        return status;
+    } catch (const xb::Quit& q) {
+        return q.status;
+    } catch (const xb::Error& e) {
+        std::fprintf(stderr, "karteo: %s\n", xb::utf8_from_cp437(e.full_message()).c_str());
+    } catch (const xb::Break&) {
+        std::fprintf(stderr, "karteo: BREAK outside a recovery point\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "karteo: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "karteo: unexpected failure\n");
+    }
+    return 1;
+}
+
+}  // namespace karteo

@@ -1,0 +1,66 @@
+#include "errors/error_log_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "runtime/value/cp437.h"
+
+namespace karteo {
+
+using namespace xb::literals;
+
+namespace {
+std::string trim(const std::string& s) {
+    auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    auto e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}
+
+std::string upper(std::string s) {
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+}  // namespace
+
+std::string general_error_line(int n, const std::string& versi2) {
+    switch (n) {
+        case 1: return "Bei der Ausführung von "_cp + versi2 + " ist ein noch nicht";
+        case 2: return "entdeckter Fehler aufgetreten. Versuchen Sie bitte";
+        case 3: return "diesen Fehler ausfindig zu machen und geben Sie mir darüber"_cp;
+        case 4: return "Bescheid. Er wird dann so schnell als möglich behoben!"_cp;
+        default: return "";
+    }
+}
+
+std::string error_detail_line(const std::string& message, const std::string& proc, int line) {
+    return "'" + upper(message) + "' in '" + proc + "' Zeile " + std::to_string(line);
+}
+
+std::string error_log_name(double seconds) {
+    // STR(SECONDS(), 8, 2) zero-filled, the five characters before the point.
+    long whole = static_cast<long>(std::floor(seconds < 0 ? 0 : seconds));
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "F%05ld.ERR", whole % 100000);
+    return buf;
+}
+
+std::string error_log_text(const std::string& date_text, const std::string& time_text,
+                           const std::string& handler, const std::string& message,
+                           const std::string& proc, int line, const std::string& fourth) {
+    const std::string crlf = "\r\n";
+    std::string t;
+    t += "Auftreten des Fehlers am " + date_text + " um " + time_text + crlf;
+    t += "Fehlerprozedur: " + handler + crlf;
+    t += "Fehlermeldung:  " + trim(message) + crlf;
+    t += "In Modul:       '" + proc + "' Zeile " + std::to_string(line) + crlf;
+    t += "Zusätzliche Information: in Variable "_cp + fourth + crlf;
+    return t;
+}
+
+std::string error_log_identifier_line(const std::string& name) {
+    return std::string(21, ' ') + "_1: " + name + "\r\n";
+}
+
+}  // namespace karteo

@@ -1,0 +1,212 @@
+#include "errors/handlers.h"
+
+#include <cmath>
+
+#include "errors/error_log_text.h"
+#include "runtime/os/filesystem.h"
+#include "runtime/value/cp437.h"
+#include "shell/file_helpers.h"
+#include "shell/status.h"
+#include "shell/tables_bridge.h"
+#include "ui/message_box.h"
+#include "ui/window.h"
+
+namespace karteo {
+
+using namespace xb::literals;
+
+namespace {
+
+std::string proc_of(App& app, const xb::Error& e) {
+    if (!e.proc.empty()) return e.proc;
+    std::string p = app.rt().proc_name(0);
+    return p.empty() ? "<startup>" : p;
+}
+
+int line_of(App& app, const xb::Error& e) {
+    if (!e.proc.empty()) return e.line;
+    return app.rt().proc_name(0).empty() ? 0 : app.rt().proc_line(0);
+}
+
+std::string date_text(long julian) {
+    int y = 0, m = 0, d = 0;
+    xb::ymd_from_julian(julian, y, m, d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
+    return buf;
+}
+
+std::string time_text(double seconds) {
+    long s = static_cast<long>(seconds) % 86400;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", s / 3600, (s / 60) % 60, s % 60);
+    return buf;
+}
+
+// Reopens the dialog's table as it was when the dialog opened.
+void restore_snapshot(App& app) {
+    auto& g = app.globals();
+    if (g._relok || g._fehler1.empty()) return;
+    auto& area = workspace(app).current();
+    area.close();
+    area.use(g._fehler1, xb::UseMode::Exclusive);
+    if (!g._fehler2.empty()) {
+        open_index(app, g._fehler2);
+        area.go_top();
+    }
+    area.set_filter(g._fehler3);
+}
+
+// Steps 1-11 of the expression, undefined-identifier, misc and db handlers.
+[[noreturn]] void general_handler(App& app, const xb::Error& e, const std::string& log_name,
+                                  const std::string& fourth, bool database) {
+    auto& g = app.globals();
+    auto& con = app.console();
+    const int row = con.row(), col = con.col();
+    const std::string proc = proc_of(app, e);
+    const int line = line_of(app, e);
+    // Console output goes to the screen again; the printer channel closes.
+    reset_printer_channel(app);
+    clear_message(app);
+    if (database) {
+        close_current_indexes(app);
+        if (!g._relok) {
+            g._indexon = false;
+            g._umenpkt[2][7] = "^Indizieren      AUS";
+            _aktdbfdat(app, g._fmenline, table_open(app) ? 1 : 0);
+        }
+    }
+    const bool neu = g._errorart == "neu";
+    if (neu) g._errortext[5] = error_detail_line(e.full_message(), proc, line);
+    if (neu) {
+        auto file = log_fehler(app, log_name, e, fourth);
+        if (file && e.cls == xb::ErrorClass::Undefined) {
+            auto& fs = filesystem(app);
+            int h = fs.fopen(*file, 1);
+            if (h >= 0) {
+                fs.fseek(h, 0, 2);
+                std::string name = e.alias.empty() ? e.name : e.alias + "->" + e.name;
+                fs.fwrite(h, error_log_identifier_line(name));
+                fs.fclose(h);
+            }
+        }
+    } else if (!database) {
+        try {
+            restore_snapshot(app);
+        } catch (const xb::Error&) {
+            // The snapshot's table cannot be reopened: the dialog goes on
+            // without it; its own checks then find no table.
+        }
+    }
+    // The lines are filled only now: the drive test of the log asks through
+    // the same message arrays and would leave its own question there.
+    clear_message(app);
+    for (int i = 1; i <= 5; ++i) g._mtext[i] = g._errortext[i];
+    g._mbutton[1] = " ^Ok ";
+    con.tone(800, 10);
+    meldung(app);
+    if (!neu && !g._errwin.empty()) rest_scree(app, 0, 0, 24, 79, g._errwin);
+    con.set_pos(row, col);
+    if (g._errorart == "FILTER") {
+        auto& area = workspace(app).current();
+        if (area.used()) area.set_filter("");
+    }
+    throw xb::Break{};
+}
+
+}  // namespace
+
+bool new_fehler(App& app) {
+    auto& g = app.globals();
+    for (int i = 1; i <= 4; ++i) g._errortext[i] = general_error_line(i, g._versi2);
+    g._errorart = "neu";
+    return true;
+}
+
+double seconds_of_day(App& app) {
+    auto& g = app.globals();
+    const double now = app.console().clock().now();
+    if (g.clock_base_wall < 0) {
+        g.clock_base_wall = xb::seconds_since_midnight();
+        g.clock_base = now;
+    }
+    return std::fmod(g.clock_base_wall + (now - g.clock_base), 86400.0);
+}
+
+std::optional<std::string> log_fehler(App& app, const std::string& handler, const xb::Error& e,
+                                      const std::string& fourth) {
+    if (!drive_read(app)) return std::nullopt;
+    auto& fs = filesystem(app);
+    std::string name;
+    double t = 0;
+    for (;;) {
+        t = seconds_of_day(app);
+        name = error_log_name(t);
+        if (!fs.file_exists(name)) break;
+        // Wait for the clock to reach the next second.
+        double rest = std::floor(t) + 1.0 - t;
+        app.console().clock().sleep(rest > 0 ? rest + 0.001 : 0.001);
+    }
+    const std::string text = error_log_text(date_text(xb::today_julian()), time_text(t), handler,
+                                            e.full_message(), proc_of(app, e), line_of(app, e),
+                                            fourth);
+    int h = fs.fcreate(name, 0);
+    if (h < 0) return std::nullopt;
+    fs.fwrite(h, text);
+    fs.fclose(h);
+    return name;
+}
+
+void expr_error(App& app, const xb::Error& e) {
+    general_handler(app, e, "EXPR_ERROR", e.operation, false);
+}
+
+void undef_erro(App& app, const xb::Error& e) { general_handler(app, e, "UNDEF_ERROR", "_1", false); }
+
+void misc_error(App& app, const xb::Error& e) {
+    general_handler(app, e, "MISC_ERROR", e.operation, false);
+}
+
+void db_error(App& app, const xb::Error& e) { general_handler(app, e, "DB_ERROR", "keine", true); }
+
+bool print_erro(App& app, const xb::Error&) {
+    auto& g = app.globals();
+    auto& con = app.console();
+    const int row = con.row(), col = con.col();
+    clear_message(app);
+    g._errortext[1] = "Ein Druckerfehler ist im Moment aufgetreten!";
+    g._errortext[2] = "Überprüfen Sie bitte Ihren Drucker und starten Sie"_cp;
+    g._errortext[3] = "einen erneuten Versuch!";
+    g._errortext[4] = "";
+    g._errortext[5] = "";
+    for (int i = 1; i <= 5; ++i) g._mtext[i] = g._errortext[i];
+    g._mbutton[1] = " ^Ok ";
+    g._mbutton[2] = " ^Abbruch ";
+    con.tone(800, 10);
+    if (meldung(app) == "O") return true;
+    con.set_pos(row, col);
+    throw xb::Break{};
+}
+
+bool handle_error(App& app, const xb::Error& e) {
+    switch (e.cls) {
+        case xb::ErrorClass::Expression: expr_error(app, e);
+        case xb::ErrorClass::Undefined: undef_erro(app, e);
+        case xb::ErrorClass::Misc: misc_error(app, e);
+        case xb::ErrorClass::Database: db_error(app, e);
+        case xb::ErrorClass::Printer: return print_erro(app, e);
+    }
+    throw xb::Break{};
+}
+
+void register_runtime_hooks(App& app) {
+    auto& h = app.rt().error_handlers();
+    h.set(xb::ErrorClass::Expression, [&app](const xb::Error& e) -> bool { expr_error(app, e); });
+    h.set(xb::ErrorClass::Undefined, [&app](const xb::Error& e) -> bool { undef_erro(app, e); });
+    h.set(xb::ErrorClass::Misc, [&app](const xb::Error& e) -> bool { misc_error(app, e); });
+    h.set(xb::ErrorClass::Database, [&app](const xb::Error& e) -> bool { db_error(app, e); });
+    h.set(xb::ErrorClass::Printer, [&app](const xb::Error& e) { return print_erro(app, e); });
+    register_frame_functions(app, app.rt().functions());
+}
+
+}  // namespace karteo

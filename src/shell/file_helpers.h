@@ -1,0 +1,23 @@
+// Two table-file helpers the frame needs from start-up on: DRIVE_READ, the
+// write test of the current drive, and DEL, which erases one file only
+// after that test passed.
+//
+// The probe "_$._$" is created in the current DOS directory (not under
+// _DIR) and removed at once; a file of that name that already exists is
+// only opened for writing, never truncated or removed.
+#pragma once
+
+#include <string>
+
+#include "shell/app.h"
+
+namespace karteo {
+
+// True when the current directory accepts a new file; on failure asks
+// whether to try again, false when the user gives up.
+bool drive_read(App& app);
+// False (nothing erased) when the drive test gave up; otherwise erases the
+// file (silently when it does not exist) and returns true.
+bool del(App& app, const std::string& dos_name);
+
+}  // namespace karteo

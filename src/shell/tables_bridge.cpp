@@ -1,0 +1,34 @@
+#include "shell/tables_bridge.h"
+
+#include "runtime/db/ntx_index.h"
+
+namespace karteo {
+
+xb::FileSystem& filesystem(App& app) { return app.rt().fs(); }
+xb::Workspace& workspace(App& app) { return app.rt().db(); }
+
+bool table_open(App& app) { return !workspace(app).current().dbf().empty(); }
+
+void close_databases(App& app) { workspace(app).close_all(); }
+
+void close_current_indexes(App& app) {
+    auto& area = workspace(app).current();
+    if (area.used()) area.close_orders();
+}
+
+void open_index(App& app, const std::string& dos_name) {
+    auto& ws = workspace(app);
+    xb::set_index(ws, ws.current_number(), {dos_name});
+}
+
+void index_on(App& app, const std::string& key, const std::string& dos_name) {
+    auto& ws = workspace(app);
+    xb::index_on(ws, ws.current_number(), key, dos_name);
+}
+
+void reset_printer_channel(App& app) {
+    app.rt().printer().set_printer_to("");
+    app.rt().printer().set_device(false);
+}
+
+}  // namespace karteo

@@ -1,0 +1,31 @@
+// The few table-engine and file services the program frame needs: whether a
+// table is open in the current area (DBF()), CLOSE DATABASES, closing the
+// current area's index files (SET INDEX TO), the DOS file system.
+//
+// They go to the runtime's work areas and file system. Kept in one place so
+// the frame's procedures read as the program does (table_open(app)).
+#pragma once
+
+#include <string>
+
+#include "runtime/db/workspace.h"
+#include "runtime/os/filesystem.h"
+#include "shell/app.h"
+
+namespace karteo {
+
+xb::FileSystem& filesystem(App& app);
+xb::Workspace& workspace(App& app);
+
+// DBF() of the current area is not "".
+bool table_open(App& app);
+void close_databases(App& app);
+void close_current_indexes(App& app);
+// SET INDEX TO name in the current area (the index becomes controlling).
+void open_index(App& app, const std::string& dos_name);
+// INDEX ON key TO name in the current area.
+void index_on(App& app, const std::string& key, const std::string& dos_name);
+// SET PRINTER TO (the default) and SET DEVICE TO SCREEN.
+void reset_printer_channel(App& app);
+
+}  // namespace karteo

@@ -1,0 +1,52 @@
+// Table helpers: opening a table and appending a blank record with the
+// lock-conflict retry (USENET, APPENDNET), creating a table from a structure
+// description (CREATE_), and the menu actions "Öffnen" and "Schließen"
+// (PROZ1_1, PROZ1_2).
+//
+// Every table the program opens goes through usenet(); every blank record
+// it appends through appendnet(). A table held by another process is tried
+// twice, each failure followed by a wait of up to one second that a key ends
+// (the key is swallowed); then the user is asked whether to try again. A
+// declined question abandons the running menu action: the helper throws
+// xb::Break, which unwinds to the innermost recovery point. Other failures
+// (missing file, not a table, missing memo file) propagate as the engine's
+// xb::Error for the database error handler.
+//
+// The engine's default open mode is exclusive and the program never changes
+// it, so usenet(name, false) opens exclusively too; nothing opens SHARED.
+#pragma once
+
+#include <string>
+
+#include "shell/app.h"
+#include "ui/menu.h"
+
+namespace karteo {
+
+// Closes the current area's table, then opens name (a DOS path, usually
+// _DIR + file name) in it. Returns true; throws xb::Break when the user
+// gives up.
+bool usenet(App& app, const std::string& name, bool exclusive);
+// APPEND BLANK in the current area with the same retry; the new record is
+// current afterwards. Throws xb::Break when the user gives up.
+bool appendnet(App& app);
+// newfile and structfile are DOS paths; an empty structfile makes an empty
+// structure table (FIELD_NAME C10, FIELD_TYPE C1, FIELD_LEN N3, FIELD_DEC
+// N3). The current area is left without a table. Throws xb::Break when the
+// drive cannot be written and the user gave up.
+bool create_(App& app, const std::string& newfile, const std::string& structfile);
+
+// The table-name dialog: a window at (row, col) with the entry "*.DBF"
+// (55 characters, 15 visible), checked by _VALI case 5. Writes the trimmed
+// entry into dateiname; false on Esc or an empty entry.
+bool _dbfnam(App& app, const std::string& colour, int row, int col, std::string& dateiname);
+
+// "Öffnen": relation question, close everything, file chooser, open.
+void proz1_1(App& app, MenuContext& menu);
+// "Schließen": reset the table state, report, close everything.
+void proz1_2(App& app, MenuContext& menu);
+
+// Adds PROZ1_1, PROZ1_2, PROZ1_8, PROZ1_9 and PROZ2_1 to the action table.
+void register_table_actions(App& app);
+
+}  // namespace karteo

@@ -1,0 +1,172 @@
+#include "utilities/help.h"
+
+#include "runtime/forms/memoedit.h"
+#include "runtime/value/cp437.h"
+#include "shell/file_helpers.h"
+#include "shell/key_names.h"
+#include "shell/tables_bridge.h"
+#include "ui/layout.h"
+#include "ui/message_box.h"
+#include "ui/mouse_handlers.h"
+#include "ui/native/native.h"
+#include "ui/window.h"
+
+namespace karteo {
+
+using namespace xb::literals;
+
+namespace {
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(upper_cp437(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string fit(std::string s, std::size_t n) {
+    s.resize(n, ' ');
+    return s;
+}
+
+void report(App& app, const std::string& line1, const std::string& line2 = "") {
+    auto& g = app.globals();
+    app.console().tone(100, 1);
+    clear_message(app);
+    g._mtext[1] = line1;
+    g._mtext[2] = line2;
+    g._mbutton[1] = " ^Ok ";
+    meldung(app);
+}
+
+int number_field(xb::WorkArea& area, const char* name) {
+    xb::Value v = area.get(std::string_view(name));
+    return v.type() == xb::Type::N ? static_cast<int>(v.number_value()) : 0;
+}
+
+}  // namespace
+
+std::string help_key(const std::string& proc, const std::string& var, const std::string& proz) {
+    std::string key = proc.substr(0, 10) + var.substr(0, 15) + fit(proz, 10);
+    return fit(upper(key), 40);
+}
+
+void help(App& app, const std::string& proc, int /*line*/, const std::string& var) {
+    xb::Proc guard(app.rt(), "HELP");
+    auto& con = app.console();
+    auto& g = app.globals();
+    auto& ws = workspace(app);
+    auto& fs = filesystem(app);
+
+    // 1. Everything HELP must give back.
+    const int row = con.row(), col = con.col();
+    const int area_before = ws.current_number();
+    const bool cursor = native::setcursor(app);
+    native::setcursor(app, false);
+    const std::string keys = native::savekey(app);
+    native::clearkey(app);
+    const std::string colour = con.color();
+    const std::string key = help_key(proc, var, g._proz_);
+
+    auto restore = [&] {
+        con.set_color(colour);
+        native::restkey(app, keys);
+        native::setcursor(app, cursor);
+        ws.select(area_before);
+        con.set_pos(row, col);
+    };
+
+    try {
+        // 2. No table: say so and create an empty one.
+        if (!fs.file_exists(g._wohelp + "Help.dbf") || !fs.file_exists(g._wohelp + "Help.dbt")) {
+            report(app, "Die Hilfe-Datei konnte nicht gefunden werden!",
+                   "Bitte den Fehler selbst eruieren!");
+            dohelp(app);
+            restore();
+            return;
+        }
+
+        // 3. Open it with its index (rebuilt when missing).
+        ws.select(0);
+        auto& area = ws.current();
+        const int help_area = ws.current_number();
+        struct CloseArea {
+            xb::Workspace& ws;
+            int n;
+            ~CloseArea() { ws.area(n).close(); }
+        } close_help{ws, help_area};
+        area.use(g._wohelp + "help.dbf", xb::UseMode::Exclusive);
+        if (!fs.file_exists(g._wohelp + "help.ntx")) {
+            index_on(app, "_lookit", g._wohelp + "help");
+        } else {
+            open_index(app, g._wohelp + "help");
+            area.go_top();
+        }
+
+        // 4.-6. Look the key up and show the text.
+        if (area.seek(xb::Value::chr(key))) {
+            con.clear_typeahead();
+            const int mpos1 = g._mpos[1], mpos2 = g._mpos[2];
+            const int top = number_field(area, "_TOP"), left = number_field(area, "_LEFT");
+            const int bottom = number_field(area, "_BOTTOM"), right = number_field(area, "_RIGHT");
+            const std::string text = area.get(std::string_view("_HELPSCR")).text();
+            const std::string saved = fenster(app, top, left, bottom, right, g._fhilfe, g._rtyp[1], true);
+            {
+                const std::string before = con.color();
+                con.set_color(g._fhilfe);
+                con.say(top, left + static_cast<int>((right - left) / 2.0 - 4), "► HILFE ◄"_cp);
+                con.set_color(before);
+            }
+            // A click on the window's corner acts as Esc.
+            bind_mouse_key(app, MouseHandler::Proz);
+            con.set_color(g._fhilfe);
+            xb::memoedit(app.rt(), text, top + 1, left + 2, bottom - 2, right - 3, false);
+            unbind_mouse_key(app);
+            g._mpos[1] = mpos1;
+            g._mpos[2] = mpos2;
+            rest_scree(app, top, left, bottom, right, saved);
+        } else {
+            report(app, "Dazu ist im Moment keine Online-Hilfe verfügbar!"_cp);
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void dohelp(App& app) {
+    xb::Proc proc(app.rt(), "DOHELP");
+    auto& g = app.globals();
+    auto& ws = workspace(app);
+    const int area_before = ws.current_number();
+    ws.select(0);
+    const std::string structure = g._dir + "temp.dbf";
+    ws.create_structure_table(structure);
+    {
+        auto& area = ws.current();
+        area.use(structure, xb::UseMode::Exclusive);
+        struct Row {
+            const char* name;
+            const char* type;
+            int len;
+        };
+        const Row rows[] = {{"_LOOKIT", "C", 40}, {"_TOP", "N", 2},    {"_LEFT", "N", 2},
+                            {"_BOTTOM", "N", 2},  {"_RIGHT", "N", 2}, {"_HELPSCR", "M", 10}};
+        for (const auto& r : rows) {
+            area.append_blank();
+            area.put(std::string_view("FIELD_NAME"), xb::Value::chr(r.name));
+            area.put(std::string_view("FIELD_TYPE"), xb::Value::chr(r.type));
+            area.put(std::string_view("FIELD_LEN"), xb::Value::number(r.len, 3, 0));
+            area.put(std::string_view("FIELD_DEC"), xb::Value::number(0, 3, 0));
+        }
+        area.close();
+    }
+    ws.create_from(g._wohelp + "help.dbf", structure);
+    del(app, structure);
+    auto& area = ws.current();
+    area.use(g._wohelp + "help.dbf", xb::UseMode::Exclusive);
+    index_on(app, "_lookit", g._wohelp + "help");
+    area.close();
+    ws.select(area_before);
+}
+
+}  // namespace karteo
