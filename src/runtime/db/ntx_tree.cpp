@@ -1,0 +1,701 @@
+#include "runtime/db/ntx_tree.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+namespace xb::ntx {
+
+// Deeper than any real index gets (a 2-key page still reaches 2^40 keys):
+// a longer chain of pages is a cycle.
+constexpr int kMaxHeight = 40;
+
+// ---- stores ----------------------------------------------------------------
+
+void MemoryPageStore::read(std::uint32_t off, std::uint8_t* page) {
+    if (std::uint64_t(off) + kPageSize > bytes_.size()) throw corrupted("page outside the file");
+    std::memcpy(page, bytes_.data() + off, kPageSize);
+}
+
+void MemoryPageStore::write(std::uint32_t off, const std::uint8_t* page) {
+    if (std::uint64_t(off) + kPageSize > bytes_.size()) bytes_.resize(std::size_t(off) + kPageSize, '\0');
+    std::memcpy(bytes_.data() + off, page, kPageSize);
+}
+
+void FilePageStore::read(std::uint32_t off, std::uint8_t* page) {
+    if (std::uint64_t(off) + kPageSize > size_) throw corrupted("page outside the file");
+    if (file_.read_at(off, page, kPageSize) != kPageSize) throw corrupted("short page");
+}
+
+void FilePageStore::read_pages(std::uint32_t off, std::uint8_t* pages, std::size_t count) {
+    std::size_t bytes = count * kPageSize;
+    if (std::uint64_t(off) + bytes > size_) throw corrupted("page outside the file");
+    if (file_.read_at(off, pages, bytes) != bytes) throw corrupted("short page");
+}
+
+void FilePageStore::write(std::uint32_t off, const std::uint8_t* page) {
+    file_.write_at(off, page, kPageSize);
+    size_ = std::max<std::uint64_t>(size_, std::uint64_t(off) + kPageSize);
+}
+
+void FilePageStore::write_pages(std::uint32_t off, const std::uint8_t* pages, std::size_t count) {
+    file_.write_at(off, pages, count * kPageSize);
+    size_ = std::max<std::uint64_t>(size_, std::uint64_t(off) + count * kPageSize);
+}
+
+void format_empty(PageStore& store, Header header) {
+    std::array<std::uint8_t, kPageSize> buf{};
+    header.root = kPageSize;
+    header.free_list = 0;
+    Layout l = Layout::of(header);
+    Node root;
+    root.child.push_back(0);
+    encode_node(root, l, buf.data());
+    store.write(kPageSize, buf.data());
+    encode_header(header, buf.data());
+    store.write(0, buf.data());
+}
+
+// ---- tree ------------------------------------------------------------------
+
+namespace {
+
+// Item of a page against a target (probe of len bytes, record number):
+// negative when the item comes before it. A probe shorter than the key
+// matches every key it begins.
+int item_vs_target(const PageView& v, int i, const std::uint8_t* probe, int len, std::uint32_t rec,
+                   int key_size) {
+    int c = std::memcmp(v.key(i), probe, std::size_t(len));
+    if (c != 0 || len < key_size) return c;
+    std::uint32_t r = v.recno(i);
+    return r < rec ? -1 : (r > rec ? 1 : 0);
+}
+
+int lower_bound(const PageView& v, const std::uint8_t* probe, int len, std::uint32_t rec, int key_size) {
+    int lo = 0, hi = v.count();
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (item_vs_target(v, mid, probe, len, rec, key_size) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// A separator copied out of a page, so that it outlives the page pointer.
+struct Bound {
+    bool set = false;
+    std::string key;
+    std::uint32_t recno = 0;
+    void take(const PageView& v, int i, int key_size) {
+        set = true;
+        key.assign(reinterpret_cast<const char*>(v.key(i)), std::size_t(key_size));
+        recno = v.recno(i);
+    }
+    const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(key.data()); }
+};
+
+// The keys of a child lie strictly between the separators around it.
+void check_bounds(const PageView& v, const Bound& lo, const Bound& hi, int key_size) {
+    int n = v.count();
+    if (n == 0) return;
+    if (lo.set && compare_item(v.key(0), v.recno(0), lo.bytes(), lo.recno, key_size) <= 0)
+        throw corrupted("key order");
+    if (hi.set && compare_item(v.key(n - 1), v.recno(n - 1), hi.bytes(), hi.recno, key_size) >= 0)
+        throw corrupted("key order");
+}
+
+}  // namespace
+
+Tree::Tree(PageStore& store, std::size_t cache_pages) : store_(store) {
+    file_size_ = store_.size();
+    if (file_size_ < 2 * kPageSize) throw corrupted("file too short");
+    std::array<std::uint8_t, kPageSize> buf{};
+    store_.read(0, buf.data());
+    header_ = decode_header(buf.data(), file_size_);
+    layout_ = Layout::of(header_);
+    slots_.resize(std::max<std::size_t>(cache_pages, 2 * kMaxHeight + 8));
+
+    int depth = 1;
+    std::uint32_t off = header_.root;
+    for (;;) {
+        PageView v(page(off), layout_);
+        if (v.leaf()) break;
+        if (++depth > kMaxHeight) throw corrupted("cycle");
+        off = v.child(0);
+    }
+    height_ = depth;
+
+    std::unordered_set<std::uint32_t> seen;
+    for (std::uint32_t f = header_.free_list; f != 0;) {
+        if (!valid_page_offset(f, file_size_) || !seen.insert(f).second || f == header_.root)
+            throw corrupted("free list");
+        store_.read(f, buf.data());
+        f = get32(buf.data());
+    }
+}
+
+const std::uint8_t* Tree::page(std::uint32_t off) {
+    if (!valid_page_offset(off, file_size_)) throw corrupted("page outside the file");
+    return cache_slot(off);
+}
+
+// Pages read at once when loads go forward page by page (an in-order walk
+// of a bulk-built file meets its leaves in file order).
+constexpr std::size_t kReadAhead = 16;
+
+std::uint8_t* Tree::cache_slot(std::uint32_t off) {
+    auto it = where_.find(off);
+    if (it != where_.end()) {
+        Slot& s = slots_[it->second];
+        s.referenced = true;
+        return s.data.get();
+    }
+    const bool forward = off == last_load_ + kPageSize;
+    last_load_ = off;
+    std::size_t count = 1;
+    if (forward) {
+        std::uint64_t end = std::min<std::uint64_t>(file_size_, store_.size());
+        if (end > off) count = std::min<std::size_t>(kReadAhead, std::size_t((end - off) / kPageSize));
+    }
+    if (count <= 1) {
+        ahead_.resize(kPageSize);
+        store_.read(off, ahead_.data());
+        return install(off, ahead_.data());
+    }
+    ahead_.resize(count * kPageSize);
+    store_.read_pages(off, ahead_.data(), count);
+    // The pages ahead first, so that installing them cannot evict the one
+    // asked for; one that fails its check (a free page) is just not kept.
+    for (std::size_t i = 1; i < count; ++i) {
+        std::uint32_t o = off + std::uint32_t(i * kPageSize);
+        if (where_.count(o)) continue;
+        try {
+            install(o, ahead_.data() + i * kPageSize);
+        } catch (const Error&) {
+        }
+    }
+    return install(off, ahead_.data());
+}
+
+std::uint8_t* Tree::install(std::uint32_t off, const std::uint8_t* bytes) {
+    check_page(bytes, layout_, file_size_);
+    while (slots_[hand_].used && slots_[hand_].referenced) {
+        slots_[hand_].referenced = false;
+        hand_ = (hand_ + 1) % slots_.size();
+    }
+    std::size_t idx = hand_;
+    hand_ = (hand_ + 1) % slots_.size();
+    Slot& s = slots_[idx];
+    if (s.used) where_.erase(s.off);
+    ++loads_;
+    if (!s.data) s.data = std::make_unique<std::uint8_t[]>(kPageSize);
+    std::memcpy(s.data.get(), bytes, kPageSize);
+    s.used = true;
+    s.referenced = true;
+    s.off = off;
+    where_[off] = idx;
+    return s.data.get();
+}
+
+void Tree::write_node(std::uint32_t off, const Node& node) {
+    std::array<std::uint8_t, kPageSize> buf;
+    encode_node(node, layout_, buf.data());
+    store_.write(off, buf.data());
+    file_size_ = std::max<std::uint64_t>(file_size_, std::uint64_t(off) + kPageSize);
+    auto it = where_.find(off);
+    if (it != where_.end()) std::memcpy(slots_[it->second].data.get(), buf.data(), kPageSize);
+}
+
+std::uint32_t Tree::allocate() {
+    if (header_.free_list != 0) {
+        std::uint32_t off = header_.free_list;
+        if (!valid_page_offset(off, file_size_)) throw corrupted("free list");
+        std::array<std::uint8_t, kPageSize> buf;
+        store_.read(off, buf.data());
+        std::uint32_t next = get32(buf.data());
+        if (next == off || (next != 0 && !valid_page_offset(next, file_size_))) throw corrupted("free list");
+        header_.free_list = next;
+        return off;
+    }
+    std::uint64_t off = (file_size_ + kPageSize - 1) / kPageSize * kPageSize;
+    if (off + kPageSize > 0xFFFFFFFFull) throw Error(ErrorClass::Database, "write error");
+    file_size_ = off + kPageSize;
+    return std::uint32_t(off);
+}
+
+void Tree::release(std::uint32_t off) {
+    std::array<std::uint8_t, kPageSize> buf{};
+    put32(buf.data(), header_.free_list);
+    store_.write(off, buf.data());
+    header_.free_list = off;
+    auto it = where_.find(off);
+    if (it != where_.end()) {
+        slots_[it->second].used = false;
+        where_.erase(it);
+    }
+}
+
+void Tree::commit() {
+    header_.version = std::uint16_t(header_.version + 1);
+    std::array<std::uint8_t, kPageSize> buf;
+    encode_header(header_, buf.data());
+    store_.write(0, buf.data());
+    ++changes_;
+}
+
+void Tree::require_writable() const {
+    if (header_.read_only()) {
+        Error e(ErrorClass::Database, "index file corrupted");
+        e.operation = "read-only index";
+        throw e;
+    }
+}
+
+int Tree::min_items() const {
+    return std::max(1, std::min<int>(header_.half_page, header_.max_items / 2));
+}
+
+bool Tree::contains(const std::uint8_t* key, std::uint32_t recno) {
+    Cursor c(*this);
+    return c.seek(key, key_size(), recno) && c.recno() == recno &&
+           std::memcmp(c.key(), key, std::size_t(key_size())) == 0;
+}
+
+bool Tree::insert(const std::uint8_t* key, std::uint32_t recno) {
+    require_writable();
+    if (!insert_item(key, recno)) return false;
+    commit();
+    return true;
+}
+
+bool Tree::erase(const std::uint8_t* key, std::uint32_t recno) {
+    require_writable();
+    if (!erase_item(key, recno)) return false;
+    commit();
+    return true;
+}
+
+bool Tree::move(const std::uint8_t* old_key, const std::uint8_t* new_key, std::uint32_t recno) {
+    require_writable();
+    bool erased = erase_item(old_key, recno);
+    bool inserted = insert_item(new_key, recno);
+    if (erased || inserted) commit();
+    return inserted;
+}
+
+bool Tree::insert_item(const std::uint8_t* key, std::uint32_t recno) {
+    const int ks = key_size();
+    if (header_.unique) {
+        Cursor c(*this);
+        if (c.seek(key, ks, 0) && std::memcmp(c.key(), key, std::size_t(ks)) == 0) return false;
+    }
+    struct Step {
+        std::uint32_t off;
+        int pos;
+    };
+    std::vector<Step> path;
+    std::uint32_t off = header_.root;
+    Bound lo, hi;
+    int pos = 0;
+    for (int depth = 1;; ++depth) {
+        PageView v(page(off), layout_);
+        check_bounds(v, lo, hi, ks);
+        pos = lower_bound(v, key, ks, recno, ks);
+        if (pos < v.count() && item_vs_target(v, pos, key, ks, recno, ks) == 0) return false;
+        if (v.leaf()) {
+            if (depth != height_) throw corrupted("leaf depth");
+            break;
+        }
+        if (depth >= height_) throw corrupted("leaf depth");
+        if (pos > 0) lo.take(v, pos - 1, ks);
+        if (pos < v.count()) hi.take(v, pos, ks);
+        path.push_back({off, pos});
+        off = v.child(pos);
+    }
+
+    Node node = decode_node(page(off), layout_);
+    node.insert_item(pos, key, recno, ks);
+    node.child.insert(node.child.begin() + pos, 0);
+    while (node.count() > layout_.max_items) {
+        const int n = node.count();
+        const int mid = n / 2;
+        Node left, right;
+        left.child.assign(node.child.begin(), node.child.begin() + mid + 1);
+        left.recno.assign(node.recno.begin(), node.recno.begin() + mid);
+        left.keys.assign(node.keys.begin(), node.keys.begin() + std::ptrdiff_t(mid) * ks);
+        right.child.assign(node.child.begin() + mid + 1, node.child.end());
+        right.recno.assign(node.recno.begin() + mid + 1, node.recno.end());
+        right.keys.assign(node.keys.begin() + std::ptrdiff_t(mid + 1) * ks, node.keys.end());
+        std::string up_key(reinterpret_cast<const char*>(node.key(mid, ks)), std::size_t(ks));
+        std::uint32_t up_rec = node.recno[std::size_t(mid)];
+        const auto* up = reinterpret_cast<const std::uint8_t*>(up_key.data());
+
+        std::uint32_t right_off = allocate();
+        write_node(right_off, right);
+        write_node(off, left);
+        if (path.empty()) {
+            Node root;
+            root.child = {off, right_off};
+            root.insert_item(0, up, up_rec, ks);
+            std::uint32_t root_off = allocate();
+            write_node(root_off, root);
+            header_.root = root_off;
+            ++height_;
+            return true;
+        }
+        Step parent = path.back();
+        path.pop_back();
+        node = decode_node(page(parent.off), layout_);
+        node.insert_item(parent.pos, up, up_rec, ks);
+        node.child.insert(node.child.begin() + parent.pos + 1, right_off);
+        off = parent.off;
+    }
+    write_node(off, node);
+    return true;
+}
+
+bool Tree::erase_item(const std::uint8_t* key, std::uint32_t recno) {
+    const int ks = key_size();
+    struct Step {
+        std::uint32_t off;
+        int pos;
+    };
+    std::vector<Step> path;
+    std::uint32_t off = header_.root;
+    Bound lo, hi;
+    int pos = 0;
+    for (int depth = 1;; ++depth) {
+        PageView v(page(off), layout_);
+        check_bounds(v, lo, hi, ks);
+        pos = lower_bound(v, key, ks, recno, ks);
+        if (pos < v.count() && item_vs_target(v, pos, key, ks, recno, ks) == 0) {
+            if (v.leaf() && depth != height_) throw corrupted("leaf depth");
+            break;
+        }
+        if (v.leaf()) return false;
+        if (depth >= height_) throw corrupted("leaf depth");
+        if (pos > 0) lo.take(v, pos - 1, ks);
+        if (pos < v.count()) hi.take(v, pos, ks);
+        path.push_back({off, pos});
+        off = v.child(pos);
+    }
+
+    Node node = decode_node(page(off), layout_);
+    if (!node.leaf()) {
+        // Replace the item by its predecessor, the last item of the
+        // rightmost leaf of its left subtree, and remove that one instead.
+        path.push_back({off, pos});
+        std::uint32_t found_off = off;
+        std::uint32_t o = node.child[std::size_t(pos)];
+        for (int depth = int(path.size()) + 1;; ++depth) {
+            PageView v(page(o), layout_);
+            if (v.leaf()) {
+                if (depth != height_) throw corrupted("leaf depth");
+                break;
+            }
+            if (depth >= height_) throw corrupted("leaf depth");
+            path.push_back({o, v.count()});
+            o = v.child(v.count());
+        }
+        Node leaf = decode_node(page(o), layout_);
+        if (leaf.count() == 0) throw corrupted("empty page");
+        const int last = leaf.count() - 1;
+        std::memcpy(node.keys.data() + std::size_t(pos) * ks, leaf.key(last, ks), std::size_t(ks));
+        node.recno[std::size_t(pos)] = leaf.recno[std::size_t(last)];
+        write_node(found_off, node);
+        leaf.erase_item(last, ks);
+        leaf.child.pop_back();
+        node = std::move(leaf);
+        off = o;
+    } else {
+        node.erase_item(pos, ks);
+        node.child.erase(node.child.begin() + pos);
+    }
+
+    const int min = min_items();
+    while (!path.empty() && node.count() < min) {
+        Step parent_step = path.back();
+        path.pop_back();
+        Node parent = decode_node(page(parent_step.off), layout_);
+        const int ci = parent_step.pos;
+        if (parent.count() == 0) break;  // a one-child page of another tool: nothing to borrow
+        if (ci > 0) {
+            std::uint32_t left_off = parent.child[std::size_t(ci - 1)];
+            Node left = decode_node(page(left_off), layout_);
+            if (left.count() > min) {
+                // Borrow through the separator from the left sibling.
+                node.insert_item(0, parent.key(ci - 1, ks), parent.recno[std::size_t(ci - 1)], ks);
+                node.child.insert(node.child.begin(), left.child.back());
+                const int l = left.count() - 1;
+                std::memcpy(parent.keys.data() + std::size_t(ci - 1) * ks, left.key(l, ks), std::size_t(ks));
+                parent.recno[std::size_t(ci - 1)] = left.recno[std::size_t(l)];
+                left.erase_item(l, ks);
+                left.child.pop_back();
+                write_node(left_off, left);
+                write_node(off, node);
+                write_node(parent_step.off, parent);
+                return true;
+            }
+        }
+        if (ci < parent.count()) {
+            std::uint32_t right_off = parent.child[std::size_t(ci + 1)];
+            Node right = decode_node(page(right_off), layout_);
+            if (right.count() > min) {
+                node.insert_item(node.count(), parent.key(ci, ks), parent.recno[std::size_t(ci)], ks);
+                node.child.push_back(right.child.front());
+                std::memcpy(parent.keys.data() + std::size_t(ci) * ks, right.key(0, ks), std::size_t(ks));
+                parent.recno[std::size_t(ci)] = right.recno[0];
+                right.erase_item(0, ks);
+                right.child.erase(right.child.begin());
+                write_node(right_off, right);
+                write_node(off, node);
+                write_node(parent_step.off, parent);
+                return true;
+            }
+            // Merge the right sibling into this page.
+            node.insert_item(node.count(), parent.key(ci, ks), parent.recno[std::size_t(ci)], ks);
+            node.recno.insert(node.recno.end(), right.recno.begin(), right.recno.end());
+            node.keys.insert(node.keys.end(), right.keys.begin(), right.keys.end());
+            node.child.insert(node.child.end(), right.child.begin(), right.child.end());
+            parent.erase_item(ci, ks);
+            parent.child.erase(parent.child.begin() + ci + 1);
+            write_node(off, node);
+            release(right_off);
+        } else {
+            // Last child: merge into the left sibling (which has exactly min).
+            std::uint32_t left_off = parent.child[std::size_t(ci - 1)];
+            Node left = decode_node(page(left_off), layout_);
+            left.insert_item(left.count(), parent.key(ci - 1, ks), parent.recno[std::size_t(ci - 1)], ks);
+            left.recno.insert(left.recno.end(), node.recno.begin(), node.recno.end());
+            left.keys.insert(left.keys.end(), node.keys.begin(), node.keys.end());
+            left.child.insert(left.child.end(), node.child.begin(), node.child.end());
+            parent.erase_item(ci - 1, ks);
+            parent.child.erase(parent.child.begin() + ci);
+            write_node(left_off, left);
+            release(off);
+        }
+        node = std::move(parent);
+        off = parent_step.off;
+    }
+    if (path.empty() && node.count() == 0 && !node.leaf()) {
+        // The root lost its last separator: its only child becomes the root.
+        header_.root = node.child[0];
+        --height_;
+        release(off);
+    } else {
+        write_node(off, node);
+    }
+    return true;
+}
+
+Tree::Stats Tree::check(bool strict) {
+    Stats st;
+    std::unordered_set<std::uint32_t> seen;
+    std::string last_key;
+    std::uint32_t last_rec = 0;
+    bool have_last = false;
+    const int ks = key_size();
+
+    struct Visit {
+        std::uint32_t off;
+        int depth;
+        int next;  // next child to visit
+    };
+    std::vector<Visit> stack;
+    auto enter = [&](std::uint32_t off, int depth) {
+        if (depth > height_) throw corrupted("leaf depth");
+        if (!seen.insert(off).second) throw corrupted("page reached twice");
+        PageView v(page(off), layout_);
+        ++st.pages;
+        if (v.leaf() && depth != height_) throw corrupted("leaf depth");
+        if (strict && depth > 1 && v.count() < min_items()) throw corrupted("page below half");
+        stack.push_back({off, depth, 0});
+    };
+    auto emit = [&](const PageView& v, int i) {
+        if (have_last && compare_item(reinterpret_cast<const std::uint8_t*>(last_key.data()), last_rec,
+                                      v.key(i), v.recno(i), ks) >= 0)
+            throw corrupted("key order");
+        last_key.assign(reinterpret_cast<const char*>(v.key(i)), std::size_t(ks));
+        last_rec = v.recno(i);
+        have_last = true;
+        ++st.keys;
+    };
+    enter(header_.root, 1);
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        PageView v(page(top.off), layout_);
+        if (v.leaf()) {
+            for (int i = 0; i < v.count(); ++i) emit(v, i);
+            stack.pop_back();
+            continue;
+        }
+        if (top.next > v.count()) {
+            stack.pop_back();
+            continue;
+        }
+        if (top.next > 0) emit(v, top.next - 1);
+        std::uint32_t child = v.child(top.next);
+        int depth = top.depth + 1;
+        ++top.next;
+        enter(child, depth);
+    }
+    std::array<std::uint8_t, kPageSize> buf;
+    for (std::uint32_t f = header_.free_list; f != 0;) {
+        if (!valid_page_offset(f, file_size_) || !seen.insert(f).second) throw corrupted("free list");
+        ++st.free_pages;
+        store_.read(f, buf.data());
+        f = get32(buf.data());
+    }
+    return st;
+}
+
+// ---- cursor ----------------------------------------------------------------
+
+bool Cursor::descend_edge(std::uint32_t off, int depth, bool leftmost) {
+    for (;; ++depth) {
+        if (depth > tree_->height_) throw corrupted("leaf depth");
+        PageView v(tree_->page(off), tree_->layout_);
+        if (v.leaf()) {
+            if (depth != tree_->height_) throw corrupted("leaf depth");
+            path_.push_back({off, leftmost ? 0 : v.count() - 1});
+            return true;
+        }
+        int pos = leftmost ? 0 : v.count();
+        path_.push_back({off, pos});
+        off = v.child(pos);
+    }
+}
+
+bool Cursor::settle() {
+    // Forward settling: climb while the frame has run past its items.
+    while (!path_.empty()) {
+        Frame& top = path_.back();
+        const std::uint8_t* p = tree_->page(top.off);
+        PageView v(p, tree_->layout_);
+        if (top.pos >= 0 && top.pos < v.count()) {
+            take_key(v.key(top.pos));
+            recno_ = v.recno(top.pos);
+            valid_ = true;
+            seen_changes_ = tree_->changes_;
+            leaf_ = v.leaf() ? p : nullptr;
+            leaf_loads_ = tree_->loads_;
+            return true;
+        }
+        if (top.pos < 0) {
+            // Backward: the item before the child we came from.
+            path_.pop_back();
+            if (path_.empty()) break;
+            path_.back().pos -= 1;
+            continue;
+        }
+        path_.pop_back();
+    }
+    valid_ = false;
+    leaf_ = nullptr;
+    return false;
+}
+
+bool Cursor::first() {
+    path_.clear();
+    descend_edge(tree_->header_.root, 1, true);
+    return settle();
+}
+
+bool Cursor::last() {
+    path_.clear();
+    descend_edge(tree_->header_.root, 1, false);
+    return settle();
+}
+
+bool Cursor::seek(const std::uint8_t* probe, int len, std::uint32_t recno) {
+    const int ks = tree_->key_size();
+    len = std::clamp(len, 0, ks);
+    path_.clear();
+    std::uint32_t off = tree_->header_.root;
+    Bound lo, hi;
+    for (int depth = 1;; ++depth) {
+        if (depth > tree_->height_) throw corrupted("leaf depth");
+        PageView v(tree_->page(off), tree_->layout_);
+        check_bounds(v, lo, hi, ks);
+        int pos = lower_bound(v, probe, len, recno, ks);
+        path_.push_back({off, pos});
+        if (v.leaf()) {
+            if (depth != tree_->height_) throw corrupted("leaf depth");
+            break;
+        }
+        if (pos > 0) lo.take(v, pos - 1, ks);
+        if (pos < v.count()) hi.take(v, pos, ks);
+        off = v.child(pos);
+    }
+    return settle();
+}
+
+bool Cursor::refresh() {
+    if (seen_changes_ == tree_->changes_) return true;
+    const std::array<std::uint8_t, kMaxKeySize> k = key_;
+    std::uint32_t r = recno_;
+    seek(k.data(), int(key_size()), r);
+    // When the item is gone the cursor now stands on its successor.
+    return valid_ && recno_ == r && std::memcmp(key_.data(), k.data(), key_size()) == 0;
+}
+
+bool Cursor::step_in_leaf(int delta) {
+    if (!leaf_ || leaf_loads_ != tree_->loads_ || seen_changes_ != tree_->changes_) return false;
+    Frame& top = path_.back();
+    PageView v(leaf_, tree_->layout_);
+    int pos = top.pos + delta;
+    if (pos < 0 || pos >= v.count()) return false;
+    top.pos = pos;
+    take_key(v.key(pos));
+    recno_ = v.recno(pos);
+    return true;
+}
+
+bool Cursor::next() {
+    if (!valid_) return false;
+    if (step_in_leaf(1)) return true;
+    if (!refresh()) return valid_;
+    std::memcpy(before_.data(), key_.data(), key_size());
+    const std::uint32_t before_rec = recno_;
+    Frame& top = path_.back();
+    PageView v(tree_->page(top.off), tree_->layout_);
+    if (!v.leaf()) {
+        top.pos += 1;
+        std::uint32_t child = v.child(top.pos);
+        descend_edge(child, int(path_.size()) + 1, true);
+    } else {
+        top.pos += 1;
+    }
+    if (!settle()) return false;
+    if (compare_item(before_.data(), before_rec, key(), recno_,
+                     tree_->key_size()) >= 0)
+        throw corrupted("key order");
+    return true;
+}
+
+bool Cursor::prev() {
+    if (!valid_) return false;
+    if (step_in_leaf(-1)) return true;
+    if (!refresh()) {
+        if (!valid_) return last();
+    }
+    std::memcpy(before_.data(), key_.data(), key_size());
+    const std::uint32_t before_rec = recno_;
+    Frame& top = path_.back();
+    PageView v(tree_->page(top.off), tree_->layout_);
+    if (!v.leaf()) {
+        std::uint32_t child = v.child(top.pos);
+        descend_edge(child, int(path_.size()) + 1, false);
+    } else {
+        top.pos -= 1;
+    }
+    if (!settle()) return false;
+    if (compare_item(key(), recno_, before_.data(), before_rec,
+                     tree_->key_size()) >= 0)
+        throw corrupted("key order");
+    return true;
+}
+
+}  // namespace xb::ntx
