@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/forms/achoice.h"
+#include "runtime/forms/read.h"
 #include "widget_harness.h"
 
 using namespace xb;
@@ -165,4 +166,30 @@ TEST(Achoice, UserFunctionMayChangeTheTextsItShows) {
     EXPECT_EQ(w.text(3, 2, 6), " 1 ORT");
     w.press(key::esc);
     w.finish();
+}
+
+// A picker opened from a form field's handler (the expression builder's
+// field list): handlers inside it see the form's READVAR(), as HELP needs.
+TEST(Achoice, HandlersInsideAPickerOverAReadSeeTheFieldsName) {
+    std::string help_var = "unset";
+    int picked = -1;
+    Value cond = Value::chr("     ");
+    WidgetRun w;
+    w.start([&](Runtime& rt) {
+        rt.console().set_key(key::f1, "HELP", [&](const KeyCall& call) { help_var = call.var; });
+        rt.console().set_key(key::f2, "BUILDER", [&](const KeyCall&) {
+            picked = achoice(rt, 10, 10, 12, 20, kItems);
+        });
+        GetList gl(rt);
+        gl.get(2, 2, cond, "_filter");
+        gl.read();
+    });
+    w.press(key::f2);
+    w.press(key::f1);
+    w.press(key::down);
+    w.press(key::enter);
+    EXPECT_EQ(picked, 2);
+    w.press(key::esc);
+    w.finish();
+    EXPECT_EQ(help_var, "_FILTER");
 }

@@ -3,8 +3,10 @@
 // SET DELETED, an empty table and appending from the user function.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "runtime/db/ntx_index.h"
@@ -292,4 +294,148 @@ TEST(Dbedit, ColumnsOfARelatedTableShowTheRelatedRecord) {
     EXPECT_EQ(w.text(9, 13, 7), "Schweiz");
     w.press(key::esc);
     w.finish();
+}
+
+// A filter no record passes: the table shows no record, so idle and the
+// movement keys are mode 3, other keys still mode 4, and nothing is drawn.
+TEST(Dbedit, FilterThatNoRecordPassesIsModeThree) {
+    TempDir dir;
+    std::vector<std::pair<int, int>> calls;  // mode, LASTKEY()
+    WidgetRun w;
+    w.start(
+        [&](Runtime& rt) {
+            make_customers(rt, 5);
+            rt.db().current().set_filter("NR > 99");
+            rt.db().current().go_top();
+            dbedit(rt, rt.db().current(), rt, 5, 0, 14, 39, {"NAME", "NR"}, [&](int mode, int) {
+                int k = rt.console().last_key();
+                calls.emplace_back(mode, k);
+                return mode == 4 && k == key::esc ? 0 : 1;
+            });
+        },
+        dir.str());
+    EXPECT_EQ(w.text(7, 0, 20), std::string(20, ' '));
+    w.press(key::down);
+    w.press(key::pgup);
+    w.press('x');
+    w.press(key::esc);
+    w.finish();
+    std::vector<std::pair<int, int>> keyed;
+    for (auto& c : calls)
+        if (c.second != 0) keyed.push_back(c);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), (std::pair<int, int>{3, 0}));  // idle at the start
+    EXPECT_EQ(keyed.front(), (std::pair<int, int>{3, key::down}));
+    EXPECT_NE(std::find(keyed.begin(), keyed.end(), std::pair<int, int>{3, key::pgup}), keyed.end());
+    EXPECT_NE(std::find(keyed.begin(), keyed.end(), std::pair<int, int>{4, 'x'}), keyed.end());
+    EXPECT_EQ(keyed.back(), (std::pair<int, int>{4, key::esc}));
+    for (auto& c : calls) EXPECT_NE(c.first, 0);  // never idle mode 0 without a record
+}
+
+// Pictures format their columns through the shared picture engine.
+TEST(Dbedit, PicturesFormatTheirColumns) {
+    TempDir dir;
+    WidgetRun w;
+    w.start(
+        [&](Runtime& rt) {
+            make_customers(rt, 3);
+            dbedit(rt, rt.db().current(), rt, 5, 0, 14, 39, {"ORT", "NR"}, {}, {"@!", "@B 9999"},
+                   {"Ort", "Nr"});
+        },
+        dir.str());
+    EXPECT_EQ(w.text(7, 0, 8), "BERLIN  ");
+    EXPECT_EQ(w.text(8, 0, 8), "WIEN    ");
+    EXPECT_EQ(w.text(7, 11, 4), "1   ");  // left-aligned by @B
+    w.press(key::esc);
+    w.finish();
+}
+
+// The user function packs or empties the table under the grid: with the
+// answer 2 the grid shows what is left (or no record, mode 3), never rows
+// of records that are gone.
+TEST(Dbedit, PackAndZapFromTheUserFunction) {
+    TempDir dir;
+    std::vector<int> modes;
+    WidgetRun w;
+    w.start(
+        [&](Runtime& rt) {
+            make_customers(rt, 10);
+            dbedit(rt, rt.db().current(), rt, 5, 0, 14, 39, {"NAME"}, [&](int mode, int) {
+                int k = rt.console().last_key();
+                WorkArea& a = rt.db().current();
+                modes.push_back(mode);
+                if (mode == 4 && k == 'p') {
+                    for (std::uint32_t r : {2u, 3u, 4u}) {
+                        a.go_to(r);
+                        a.delete_record();
+                    }
+                    a.pack();
+                    a.go_top();
+                    return 2;
+                }
+                if (mode == 4 && k == 'z') {
+                    a.zap();
+                    return 2;
+                }
+                return mode == 4 && k == key::esc ? 0 : 1;
+            });
+        },
+        dir.str());
+    w.press(key::down);
+    w.press('p');
+    EXPECT_EQ(w.text(7, 0, 3), "K10");
+    EXPECT_EQ(w.text(8, 0, 3), "K06");
+    EXPECT_EQ(w.text(13, 0, 3), "K01");
+    EXPECT_EQ(w.text(14, 0, 3), "   ");
+    EXPECT_EQ(w.cursor_row(), 7);
+    w.press('z');
+    EXPECT_EQ(w.text(7, 0, 3), "   ");
+    modes.clear();
+    w.press(key::down);
+    w.press(key::esc);
+    w.finish();
+    ASSERT_FALSE(modes.empty());
+    EXPECT_EQ(modes.front(), 3);  // Down on the emptied table
+    EXPECT_EQ(modes.back(), 4);
+}
+
+// The user function changes the current record so that it leaves the
+// filter (or deletes it under SET DELETED): after re-reading, the pointer
+// stands on the highlighted record, not on the one no longer shown.
+TEST(Dbedit, ARecordThatLeavesTheFilterHandsThePointerToTheShownRow) {
+    for (bool by_delete : {false, true}) {
+        TempDir dir;
+        std::vector<long> recnos;  // RECNO() at each 'x'
+        WidgetRun w;
+        w.start(
+            [&](Runtime& rt) {
+                make_customers(rt, 10);
+                rt.settings().deleted = true;
+                rt.db().current().set_filter("NR <> 99");
+                rt.db().current().go_top();
+                dbedit(rt, rt.db().current(), rt, 5, 0, 14, 39, {"NAME", "NR"}, [&](int mode, int) {
+                    int k = rt.console().last_key();
+                    WorkArea& a = rt.db().current();
+                    if (mode != 4) return 1;
+                    if (k == 'x') recnos.push_back(static_cast<long>(a.recno()));
+                    if (k == 'h') {
+                        if (by_delete) a.delete_record();
+                        else a.put("NR", Value::number(99, 4, 0));
+                        return 2;
+                    }
+                    return k == key::esc ? 0 : 1;
+                });
+            },
+            dir.str());
+        w.press({key::down, key::down});  // record 3 (K08) on row 9
+        w.press('h');
+        EXPECT_EQ(w.text(9, 0, 3), "K07") << by_delete;  // record 4 moved up
+        EXPECT_EQ(w.cursor_row(), 9) << by_delete;
+        w.press('x');
+        w.press(key::up);
+        w.press('x');
+        w.press(key::esc);
+        w.finish();
+        EXPECT_EQ(recnos, (std::vector<long>{4, 2})) << by_delete;
+    }
 }

@@ -43,5 +43,10 @@ TEST(FormFunctions, EvaluateThroughTheExpressionLanguage) {
     rt.printer().setprc(4, 7);
     EXPECT_EQ(rt.eval("PROW()").number_value(), 4);
     EXPECT_EQ(rt.eval("PCOL()").number_value(), 7);
+    rt.eval("SETPRC(9, 2)");
+    EXPECT_EQ(rt.eval("PROW()").number_value(), 9);
+    EXPECT_EQ(rt.eval("PCOL()").number_value(), 2);
+    EXPECT_FALSE(rt.printer().is_open());  // nothing was written
+    EXPECT_THROW(rt.eval("SETPRC('a', 1)"), Error);
     EXPECT_THROW(rt.eval("TRANSFORM(1)"), Error);
 }

@@ -37,6 +37,12 @@ TEST(MemoBufferEditing, KeySequencesGiveTheText) {
         {"ab", {key::right, key::tab, 'x'}, false, "ab   x"},
         {"abc", {key::ctrl_pgdn, key::enter, 'z'}, false, "abc\r\nz"},
         {"abc\r\ndef", {key::enter, 'X'}, false, "abc\r\nXef"},
+        // Word moves: Ctrl-Right to the next word (or the next line from a
+        // line's end), Ctrl-Left to the start of the word.
+        {"one two", {key::ctrl_right, 'X'}, true, "one Xtwo"},
+        {"one two", {key::end, key::ctrl_left, 'X'}, true, "one Xtwo"},
+        {"one\r\ntwo", {key::end, key::ctrl_right, 'X'}, true, "one\r\nXtwo"},
+        {"ab\r\ncd", {key::ctrl_home, key::ctrl_pgdn, 'X'}, true, "ab\r\ncdX"},
     };
     for (const auto& c : cases) {
         MemoBuffer b(c.start, 300, 5);

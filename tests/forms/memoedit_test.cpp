@@ -4,9 +4,11 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "runtime/forms/memoedit.h"
+#include "runtime/forms/read.h"
 #include "widget_harness.h"
 
 using namespace xb;
@@ -170,4 +172,57 @@ TEST(Memoedit, FifteenThousandBytesEditAndComeBackWhole) {
     w.press(key::ctrl_w);
     w.finish();
     EXPECT_EQ(result, "<" + text + "!");
+}
+
+// The user function may run its own form input (the save question of the
+// text editor): on Esc it asks in a READ, and the editor ends or goes on
+// by the answer, then redraws its text over the question.
+TEST(Memoedit, UserFunctionRunsItsOwnReadOnEsc) {
+    for (char answer : {'S', 'A'}) {
+        std::string result = "unset";
+        WidgetRun w;
+        w.start([&](Runtime& rt) {
+            rt.settings().insert = true;
+            rt.settings().confirm = true;  // the answer is confirmed with Enter
+            result = memoedit(rt, "Brief", 3, 2, 6, 30, true, [&](int mode, int, int) {
+                if (mode == 0 || rt.console().last_key() != key::esc) return 0;
+                Value choice = Value::chr(" ");
+                GetList ask(rt);
+                ask.say_get(3, 2, "Speichern?", choice, "_WAHL", "!");
+                ask.read();
+                return choice.text() == "S" ? 23 : 32;
+            });
+        });
+        w.type("Mein ");
+        w.press(key::esc);
+        EXPECT_EQ(w.text(3, 2, 10), "Speichern?");
+        w.type(std::string(1, static_cast<char>(answer + 32)));  // typed in lower case
+        w.press(key::enter);
+        if (answer == 'A') {
+            EXPECT_FALSE(w.finished());
+            EXPECT_EQ(w.text(3, 2, 10), "Mein Brief");  // the editor redrew its text
+            w.press(key::ctrl_w);
+        }
+        w.finish();
+        EXPECT_EQ(result, "Mein Brief") << answer;
+    }
+}
+
+// Idle (mode 0) comes only once the type-ahead is empty: keys queued before
+// the editor starts are all applied before the first idle call.
+TEST(Memoedit, IdleWaitsUntilTheTypeAheadIsProcessed) {
+    std::vector<std::pair<int, int>> idle;  // line, col
+    WidgetRun w;
+    w.start([&](Runtime& rt) {
+        rt.settings().insert = true;
+        rt.console().keyboard("abc\rde");
+        memoedit(rt, "", 3, 2, 6, 30, true, [&](int mode, int line, int col) {
+            if (mode == 0) idle.emplace_back(line, col);
+            return rt.console().last_key() == key::esc ? 27 : 0;
+        });
+    });
+    w.press(key::esc);
+    w.finish();
+    ASSERT_FALSE(idle.empty());
+    EXPECT_EQ(idle.front(), (std::pair<int, int>{2, 2}));
 }

@@ -266,3 +266,32 @@ TEST(GetBufferChanged, OnlyRealEditsCount) {
     typed.key('z');
     EXPECT_TRUE(typed.changed());
 }
+
+// A field the user only passes through gives back the very value it was
+// given: a number wider than its picture (shown "***") or with more
+// decimals than the picture must not come back as 0 or rounded.
+TEST(GetBufferUntouched, GivesBackTheValueItWasGiven) {
+    struct Case {
+        Value start;
+        const char* picture;
+        std::string keys;
+        std::string result;
+    } cases[] = {
+        {Value::number(123456, 6, 0), "999", "", "N:123456"},
+        {Value::number(123456, 6, 0), "999", "<R><L><H><E>", "N:123456"},
+        {Value::number(12.345, 7, 3), "999.99", "<R>", "N: 12.345"},
+        {Value::chr("kunde"), "@!", "<E>", "C:[kunde]"},
+        {Value::number(123456, 6, 0), "999", "7", "N:  7"},  // typed: the picture's shape
+    };
+    for (const auto& c : cases) {
+        Settings s = german();
+        GetBuffer b(c.start, c.picture, s);
+        for (int k : keys_of(c.keys)) b.key(k);
+        EXPECT_EQ(show(b.value()), c.result) << "picture " << c.picture << " keys " << c.keys;
+    }
+    // After a reload the new value is the untouched one.
+    Settings s = german();
+    GetBuffer b(Value::number(1, 6, 0), "999", s);
+    b.reload(Value::number(99999, 6, 0));
+    EXPECT_EQ(show(b.value()), "N: 99999");
+}

@@ -311,3 +311,189 @@ TEST(Read, LetterHandlerSetsTheEntryAndQueuesEnter) {
     EXPECT_EQ(valid_saw, "N");
     EXPECT_EQ(last, key::enter);
 }
+
+// The colour setting starts as "W/N,N/W,N,N,N/W": fields not being edited
+// show black on white; a colour string without a fifth slot keeps it.
+TEST(Read, UnselectedColourStartsAsNWAndSurvivesShortColourStrings) {
+    Value a = Value::chr("aa");
+    Value b = Value::chr("bb");
+    WidgetRun w;
+    w.start([&](Runtime& rt) {
+        GetList gl(rt);
+        gl.get(1, 1, a, "A");
+        gl.get(2, 1, b, "B");
+        gl.read();
+        rt.console().set_color("W/N,GR+/B");
+        gl.get(1, 1, a, "A");
+        gl.get(2, 1, b, "B");
+        gl.read();
+    });
+    EXPECT_EQ(w.attr(1, 1), 0x70u);  // N/W enhanced
+    EXPECT_EQ(w.attr(2, 1), 0x70u);  // N/W unselected
+    w.press(key::pgdn);
+    EXPECT_EQ(w.attr(1, 1), 0x1Eu);  // GR+/B enhanced
+    EXPECT_EQ(w.attr(2, 1), 0x70u);  // slot 5 as it was
+    w.press(key::pgdn);
+    w.finish();
+}
+
+// CLEAR GETS from inside a VALID ends the READ there: no later field is
+// entered and no other VALID runs.
+TEST(Read, ClearGetsFromAValidEndsTheRead) {
+    Value a = Value::chr("  ");
+    Value b = Value::chr("  ");
+    int b_valid = 0;
+    int last = 0;
+    WidgetRun w;
+    w.start([&](Runtime& rt) {
+        german(rt);
+        GetList gl(rt);
+        gl.get(1, 1, a, "A", "", [&] {
+            clear_gets(rt);
+            return false;
+        });
+        gl.get(2, 1, b, "B", "", [&] { return ++b_valid, true; });
+        last = gl.read();
+    });
+    w.type("x");
+    w.press(key::enter);
+    w.finish();
+    EXPECT_EQ(a.text(), "x ");
+    EXPECT_EQ(b_valid, 0);
+    EXPECT_EQ(last, key::enter);
+}
+
+// A handler that runs its own READ (a dialog over the form): afterwards the
+// outer field is READVAR() again and its READ goes on where it was.
+TEST(Read, NestedReadInAHandlerRestoresTheOuterState) {
+    Value outer = Value::chr("    ");
+    Value inner = Value::chr("   ");
+    std::string var_in_handler_after, var_in_valid;
+    WidgetRun w;
+    w.start([&](Runtime& rt) {
+        german(rt);
+        rt.console().set_key(key::f2, "DIALOG", [&](const KeyCall&) {
+            GetList nested(rt);
+            nested.get(10, 1, inner, "_INNER");
+            nested.read();
+            var_in_handler_after = readvar(rt);
+        });
+        GetList gl(rt);
+        gl.get(1, 1, outer, "_OUTER", "", [&] {
+            var_in_valid = readvar(rt);
+            return true;
+        });
+        gl.read();
+    });
+    w.type("ab");
+    w.press(key::f2);
+    EXPECT_EQ(w.cursor_row(), 10);  // in the nested field now
+    w.type("in");
+    w.press(key::enter);            // ends the nested READ
+    EXPECT_EQ(w.cursor_row(), 1);
+    EXPECT_EQ(w.cursor_col(), 3);   // the outer cursor where it was
+    w.type("c");
+    w.press(key::enter);
+    w.finish();
+    EXPECT_EQ(inner.text(), "in ");
+    EXPECT_EQ(outer.text(), "abc ");
+    EXPECT_EQ(var_in_handler_after, "_OUTER");
+    EXPECT_EQ(var_in_valid, "_OUTER");
+}
+
+// SET BELL: a refused key rings only while the bell is on.
+TEST(Read, RefusedKeyRingsOnlyWithTheBellOn) {
+    for (bool bell : {true, false}) {
+        Value v = Value::chr("   ");
+        WidgetRun w;
+        w.start([&](Runtime& rt) {
+            rt.settings().bell = bell;
+            GetList gl(rt);
+            gl.get(1, 1, v, "V", "999");
+            gl.read();
+        });
+        int before = w.backend().bells();
+        w.type("a1");
+        w.press(key::enter);
+        w.finish();
+        EXPECT_EQ(w.backend().bells() - before, bell ? 1 : 0) << bell;
+        EXPECT_EQ(v.text(), "1  ");
+    }
+}
+
+// Passing through a numeric field too wide for its picture leaves the
+// variable alone (it shows "***"; the text holds no digits).
+TEST(Read, PassingThroughAFieldKeepsAValueItCannotShow) {
+    Value wide = Value::number(123456, 6, 0);
+    Value fine = Value::number(12.345, 7, 3);
+    WidgetRun w;
+    w.start([&](Runtime& rt) {
+        GetList gl(rt);
+        gl.get(1, 1, wide, "WIDE", "999");
+        gl.get(2, 1, fine, "FINE", "99.99");
+        gl.read();
+    });
+    EXPECT_EQ(w.text(1, 1, 3), "***");
+    w.press({key::enter, key::enter});
+    w.finish();
+    EXPECT_EQ(wide.number_value(), 123456);
+    EXPECT_EQ(fine.number_value(), 12.345);
+}
+
+// A cell edit left through a handler that runs CLEAR GETS (the browse binds
+// Down to it): the typed text is assigned and UPDATED() says so; Esc after
+// a handler puts the variable back and reports no update.
+TEST(Read, TextAssignedForAHandlerCountsAsUpdated) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        const char* value;
+        bool updated;
+    } cases[] = {
+        {"typed, left through clear gets", {'n', 'e', 'u', key::down}, "neu ", true},
+        {"nothing typed, clear gets", {key::right, key::down}, "alt ", false},
+        {"typed, handler, then esc", {'n', key::f1, key::esc}, "alt ", false},
+    };
+    for (const auto& c : cases) {
+        Value v = Value::chr("alt ");
+        bool upd = !c.updated;
+        WidgetRun w;
+        w.start([&](Runtime& rt) {
+            german(rt);
+            rt.console().set_key(key::down, "CLEAR_GETS", [&](const KeyCall&) { clear_gets(rt); });
+            rt.console().set_key(key::f1, "HELP", [](const KeyCall&) {});
+            GetList gl(rt);
+            gl.get(2, 5, v, "FELD");
+            gl.read();
+            upd = updated(rt);
+        });
+        for (int k : c.keys) w.press(k);
+        w.finish();
+        EXPECT_EQ(v.text(), c.value) << c.name;
+        EXPECT_EQ(upd, c.updated) << c.name;
+    }
+}
+
+// Esc undoes every assignment of the field's visit, also the one made for
+// a VALID that refused: the variable is as it was when the field was
+// entered, and nothing counts as updated.
+TEST(Read, EscAfterARefusedValidRestoresTheVariable) {
+    Value v = Value::chr("orig");
+    int calls = 0;
+    bool upd = true;
+    WidgetRun w;
+    w.start([&](Runtime& rt) {
+        german(rt);
+        GetList gl(rt);
+        gl.get(2, 5, v, "V", "", [&] { return ++calls, false; });
+        gl.read();
+        upd = updated(rt);
+    });
+    w.type("xx");
+    w.press(key::enter);
+    EXPECT_EQ(calls, 1);
+    w.press(key::esc);
+    w.finish();
+    EXPECT_EQ(v.text(), "orig");
+    EXPECT_FALSE(upd);
+}

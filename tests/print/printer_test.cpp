@@ -245,3 +245,33 @@ TEST_F(PrinterTest, TwoPageListMatchesTheExpectedFile) {
     ASSERT_TRUE(host_read_file(std::string(KARTEO_SOURCE_DIR) + "/tests/print/expected/two_pages.prn", expected));
     EXPECT_EQ(read("LPT1.PRN"), expected);
 }
+
+// A port that cannot be opened is a printer error too: raised without a
+// handler; a handler that answers true (the user switched the printer on)
+// makes the channel try again.
+TEST_F(PrinterTest, PortThatCannotBeOpenedIsAPrinterErrorWithRetry) {
+    fs::path missing = dir_ / "spool";
+    setenv("KARTEO_LPT1", (missing / "lp").string().c_str(), 1);
+    Printer bare(files_.get());
+    try {
+        bare.set_printer_to("LPT1");
+        ADD_FAILURE() << "opening a port in a missing directory succeeded";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.cls, ErrorClass::Printer);
+    }
+    EXPECT_FALSE(bare.is_open());
+
+    ErrorHandlers handlers;
+    int calls = 0;
+    handlers.set(ErrorClass::Printer, [&](const Error&) {
+        ++calls;
+        fs::create_directories(missing);
+        return true;
+    });
+    Printer p(files_.get(), &handlers);
+    p.set_printer_to("LPT1");
+    p.say(0, 0, "da");
+    p.set_printer_to("");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(read("spool/lp"), "da");
+}

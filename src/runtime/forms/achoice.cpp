@@ -157,6 +157,7 @@ int achoice(Runtime& rt, int top, int left, int bottom, int right,
     WaitContext ctx;
     ctx.proc = rt.proc_name(0);
     ctx.line = rt.proc_line(0);
+    ctx.var = rt.read_state().var;  // READVAR() of a READ this runs inside, else ""
     bool handler_ran = false;
     ctx.after_handler = [&] {
         handler_ran = true;

@@ -28,7 +28,8 @@ bool column_key(int k) {
 
 DbeditGrid::DbeditGrid(Runtime& rt, WorkArea& area, Environment& env, int top, int left,
                        int bottom, int right)
-    : rt_(rt), con_(rt.console()), area_(area), env_(env), top_(top), left_(left), right_(right),
+    : rt_(rt), con_(rt.console()), area_(area), env_(env), top_(top), left_(left),
+      right_(std::max(left, right)),
       height_(std::max(1, bottom - (top + 2) + 1)) {}
 
 void DbeditGrid::add_column(const std::string& text, const std::string& picture,
@@ -65,8 +66,11 @@ void DbeditGrid::rebuild(int want_row) {
         area_.skip(1);
         if (area_.eof()) break;
     }
-    area_.go_to(cur);
     cur_row_ = std::min(above, static_cast<int>(rows_.size()) - 1);
+    // A current record the rows skipped (it no longer passes the filter or
+    // SET DELETED) is not shown: the pointer goes to the highlighted row, so
+    // the user function never acts on a record the user cannot see.
+    area_.go_to(rows_[cur_row_].recno == cur ? cur : rows_[cur_row_].recno);
 }
 
 void DbeditGrid::follow(bool reread_all) {
@@ -264,6 +268,7 @@ void dbedit(Runtime& rt, WorkArea& area, Environment& env, int top, int left, in
     WaitContext ctx;
     ctx.proc = rt.proc_name(0);
     ctx.line = rt.proc_line(0);
+    ctx.var = rt.read_state().var;  // READVAR() of a READ this runs inside, else ""
     bool handler_ran = false;
     ctx.after_handler = [&] {
         handler_ran = true;

@@ -70,6 +70,13 @@ void register_form_functions(Runtime& rt) {
         need(a, 0, 0);
         return Value::number(rt.printer().pcol(), 10, 0);
     }, 'N');
+    // SETPRC(row, col): sets the counters, writes nothing.
+    t.add("SETPRC", [&rt](Environment&, Args a) {
+        need(a, 2, 2);
+        if (a[0].type() != Type::N || a[1].type() != Type::N) bad_argument();
+        rt.printer().setprc(static_cast<int>(a[0].number_value()), static_cast<int>(a[1].number_value()));
+        return Value();
+    });
     t.add_typed("ISPRINTER", [&rt](Environment&, Args a) {
         need(a, 0, 0);
         return Value::logical(rt.printer().is_printer());

@@ -54,7 +54,7 @@ GetBuffer::GetBuffer(const Value& value, std::string_view picture, Settings& set
             break;
         case Type::D: tmpl_ = date_template(settings_); break;
         case Type::L:
-            tmpl_ = (picture_.tmpl.find_first_of("Yy") != std::string::npos) ? "Y" : "L";
+            tmpl_.assign(1, picture_.tmpl.find_first_of("Yy") != std::string::npos ? 'Y' : 'L');
             break;
     }
     build(value);
@@ -82,6 +82,7 @@ void GetBuffer::build(const Value& value) {
             break;
     }
     text_.resize(tmpl_.size(), ' ');
+    built_ = text_;
 }
 
 void GetBuffer::reload(const Value& value) {
@@ -343,6 +344,7 @@ bool GetBuffer::valid() const {
 }
 
 Value GetBuffer::value() const {
+    if (text_ == built_ && original_.type() != Type::Nil) return original_;
     switch (type_) {
         case Type::N: {
             bool negative = false;

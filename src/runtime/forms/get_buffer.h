@@ -8,7 +8,10 @@
 // its business (key() answers NotMine). value() turns the text back into a
 // value of the GET's type; for a character value longer than its template
 // the part the template does not cover is kept, so a short picture never
-// cuts a variable. Insert mode is Settings::insert, shared with MEMOEDIT.
+// cuts a variable. While the text is still the one the value gave, value()
+// is that value itself: passing through a field never rounds a number to
+// the picture's decimals nor turns one too wide for it ("***") into 0.
+// Insert mode is Settings::insert, shared with MEMOEDIT.
 //
 // Invariants: the text always has the template's length; the cursor always
 // stands on an editable position (or the first position when there is
@@ -73,6 +76,7 @@ private:
     std::string tmpl_;  // the full template actually used
     Type type_ = Type::C;
     Value original_;    // for the tail of a long text and a number's shape
+    std::string built_; // the text as built from original_
     std::string text_;
     int pos_ = 0;
     int scroll_ = 0;

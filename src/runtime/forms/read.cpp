@@ -117,7 +117,8 @@ int GetList::read() {
         const Value original = g.read();
         GetBuffer buf(original, g.picture, rt_.settings());
         Value assigned = original;
-        bool assigned_for_handler = false;
+        const bool updated_before_field = any_update;
+        bool written = false;  // the variable was assigned in this visit (Esc undoes it)
         bool handler_ran = false;
         st.var = g.name;
         redraw_all(i, buf);
@@ -129,7 +130,14 @@ int GetList::read() {
         ctx.before_handler = [&] {
             assigned = buf.value();
             g.write(assigned);
-            assigned_for_handler = true;
+            written = true;
+            // The text is assigned now, so it counts as an update: a
+            // handler that ends the READ with CLEAR GETS (a cell edit left
+            // with Down) must still report UPDATED().
+            if (buf.changed()) {
+                any_update = true;
+                st.updated = true;
+            }
             con.set_pos(g.row, g.col);
         };
         ctx.after_handler = [&] {
@@ -185,6 +193,7 @@ int GetList::read() {
             }
             Value v = buf.value();
             g.write(v);
+            written = true;  // Esc after a refused VALID undoes this too
             assigned = v;
             if (buf.changed()) any_update = true;
             st.updated = any_update;
@@ -212,7 +221,11 @@ int GetList::read() {
 
         switch (move) {
             case Move::Escape:
-                if (assigned_for_handler) g.write(original);
+                if (written) {
+                    // The variable is back as it was: this field updated nothing.
+                    g.write(original);
+                    any_update = updated_before_field;
+                }
                 done = true;
                 break;
             case Move::Cleared:

@@ -26,7 +26,8 @@
 //                     the variable as it was when the field was entered),
 //                     or CLEAR GETS from a handler or VALID (no VALID runs).
 // LASTKEY() is the key that ended the READ; UPDATED() tells whether a
-// field's text was changed. Runtime::read_state() holds READVAR(),
+// field's changed text was assigned (on leaving it, or before a handler;
+// Esc takes back the field's own share). Runtime::read_state() holds READVAR(),
 // UPDATED() and the CLEAR GETS request; a nested READ (inside a handler)
 // saves and restores the outer one's state.
 #pragma once
