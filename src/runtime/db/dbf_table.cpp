@@ -349,7 +349,10 @@ DbfTable::Page& DbfTable::page_for(std::uint32_t recno, bool for_append) {
             last_recno_ = recno;
             return p;
         }
-    bool sequential = for_append || recno == last_recno_ + 1 || recno + 1 == last_recno_;
+    // Near the last record (a forward stride within a small page, or one
+    // back) counts as sequential.
+    bool sequential = for_append || (recno > last_recno_ && recno - last_recno_ <= per_small_) ||
+                      recno + 1 == last_recno_;
     if (sequential && pinned_page_ != UINT32_MAX) {
         // A large page would replace the pinned small page (whose bytes the
         // work area points at): stay with small pages in that block.
@@ -418,7 +421,7 @@ const char* DbfTable::read_slow(std::uint32_t recno) {
     return p.bytes.data() + static_cast<std::size_t>(recno - p.first) * record_length_;
 }
 
-char* DbfTable::modify(std::uint32_t recno) {
+char* DbfTable::modify_slow(std::uint32_t recno) {
     Page& p = page_for(recno, false);
     if (p.dirty_to <= p.dirty_from) {
         p.dirty_from = recno;
@@ -610,7 +613,11 @@ std::string TableWriter::put_memo(std::string_view text) {
     return buf;
 }
 
-File TableWriter::commit(bool keep_open) {
+File TableWriter::commit(bool keep_open, bool replace_own) {
+    if (!replace_own) {
+        File old = File::try_open(target_, OpenMode::Read);
+        if (old.is_open() && !old.lock(LockKind::Exclusive)) throw db_error("file in use", target_);
+    }
     buffer_.push_back(0x1A);
     flush_buffer();
     std::string header = make_header(fields_, count_, code_page_, memo_, today());
@@ -681,7 +688,15 @@ void commit_replacements(const std::vector<std::pair<std::string, std::string>>&
 void complete_pending_commit(const std::string& table) {
     std::string commit = commit_file_path(table);
     std::string plan;
-    if (!host_read_file(commit, plan)) return;
+    if (!host_read_file(commit, plan)) {
+        host_remove_stale_temps(table);
+        host_remove_stale_temps(commit);  // a plan that never got its name
+        return;
+    }
+    // A plan whose writer still runs is its writer's business: that writer
+    // holds the table (old or new) locked until it is done.
+    File current = File::try_open(table, OpenMode::Read);
+    if (current.is_open() && !current.lock(LockKind::Exclusive)) return;
     std::size_t start = 0;
     while (start < plan.size()) {
         auto nl = plan.find('\n', start);
@@ -696,6 +711,8 @@ void complete_pending_commit(const std::string& table) {
     host_sync_dir(table);
     host_remove(commit);
     host_sync_dir(table);
+    host_remove_stale_temps(table);
+    host_remove_stale_temps(commit);
 }
 
 }  // namespace xb

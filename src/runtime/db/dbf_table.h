@@ -11,7 +11,8 @@
 // date are brought up to date on flush(). Memory is bounded by the cache.
 //
 // TableWriter builds a complete new table (and memo file) beside a target,
-// sequentially, and replaces the target atomically (see rewrite.h).
+// sequentially, and replaces the target atomically through
+// commit_replacements() below. Internal to db/ (and the benchmarks).
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,7 @@ private:
 // Bytes of a non-memo field for a value, with REPLACE's conversions:
 // "type mismatch", "data width error".
 std::string encode_field(const FieldInfo& f, const Value& v);
-// The same into out (f.length bytes); out is untouched when it throws.
+// The same into out (f.length bytes); out may be overwritten when it throws.
 void encode_field_into(const FieldInfo& f, const Value& v, char* out);
 
 // Field definitions checked and laid out (offsets); throws "argument error"
@@ -85,14 +86,23 @@ public:
     // Record bytes (1 <= recno <= count); pointer valid until the next call
     // that may evict, unless its page is pinned.
     const char* read(std::uint32_t recno) {
-        if (last_ && recno >= last_->first && recno < last_->first + last_->span) {
+        if (last_ && last_->loaded && recno >= last_->first && recno < last_->first + last_->span) {
             last_recno_ = recno;
+            last_->used = ++stamp_;
             return last_->bytes.data() + static_cast<std::size_t>(recno - last_->first) * record_length_;
         }
         return read_slow(recno);
     }
     // Writable bytes of a record; marks its page dirty.
-    char* modify(std::uint32_t recno);
+    char* modify(std::uint32_t recno) {
+        Page* p = last_;
+        if (p && p->loaded && recno >= p->first && recno < p->first + p->span && p->dirty_to > p->dirty_from &&
+            recno >= p->dirty_from && recno < p->dirty_to) {
+            header_dirty_ = true;
+            return p->bytes.data() + static_cast<std::size_t>(recno - p->first) * record_length_;
+        }
+        return modify_slow(recno);
+    }
     // Appends a record (blank when bytes is null); returns its number.
     std::uint32_t append(const char* bytes = nullptr);
     // Reads records [first, first + n) straight from the file into out
@@ -107,8 +117,7 @@ public:
         pinned_span_ = last_ ? last_->span : 0;
     }
     void flush();
-    // Drops every record (ZAP helper for tests); normal ZAP rewrites.
-    std::string blank_record() const;
+    std::string blank_record() const;  // record_length() blanks
 
     // Value of field i of a record (memo text read from the memo file).
     Value decode(const char* rec, int i) const;
@@ -127,6 +136,7 @@ private:
     DbfTable(File f, bool writable);
     Page& page_for(std::uint32_t recno, bool for_append);
     const char* read_slow(std::uint32_t recno);
+    char* modify_slow(std::uint32_t recno);
     void write_page(Page& p);
 
     File file_;
@@ -170,7 +180,10 @@ public:
     std::uint32_t count() const { return count_; }
     // Flushes, fsyncs, locks and renames into place. With keep_open the new
     // .DBF is returned open (exclusively locked) for the caller to use.
-    File commit(bool keep_open = false);
+    // An existing target that another user holds open (its lock) is not
+    // replaced: "file in use". PACK and ZAP, which hold the target
+    // themselves, pass replace_own = true.
+    File commit(bool keep_open = false, bool replace_own = false);
 
 private:
     void flush_buffer();

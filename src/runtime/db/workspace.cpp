@@ -145,6 +145,11 @@ bool Workspace::alias_exists(std::string_view alias) {
 }
 
 
+const char* Workspace::closed_area_blanks() {
+    static const std::string blanks(65536, ' ');
+    return blanks.data();
+}
+
 std::string Workspace::memo_text(const FieldRef& f) { return area(f.area).memo(f.index); }
 
 Expression Workspace::compile_in(int n, std::string_view text) {
@@ -444,6 +449,22 @@ void WorkArea::skip(long n) {
         sync_children();
         return;
     }
+    if (n == 1 && !controlling_ && !eof_) {
+        // The scan step: the next record in file order that passes.
+        bof_ = false;
+        const bool plain = filter_.empty() && !ws_.settings().deleted;
+        const std::uint32_t count = table_->count();
+        std::uint32_t r = recno_;
+        while (++r <= count) {
+            rec_ = table_->read(r);
+            recno_ = r;
+            if (plain || passes()) break;
+        }
+        if (r > count) raw_move(0);
+        else table_->pin_last();
+        sync_children();
+        return;
+    }
     if (n > 0) {
         bof_ = false;
         for (long i = 0; i < n && !eof_; ++i) {
@@ -633,8 +654,7 @@ void WorkArea::set_order(int n) {
 // ---- record data --------------------------------------------------------------------
 
 Value WorkArea::get(int index) const {
-    require_table();
-    (void)field(index);
+    if (!table_ || index < 0 || index >= static_cast<int>(table_->fields().size())) (void)field(index);  // throws
     return table_->decode(record(), index);
 }
 
@@ -677,30 +697,30 @@ bool fast_number(double v, int len, int dec, char* out) {
     static const double pow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     if (dec > 9 || !(v > -1e15 && v < 1e15)) return false;
     double scaled = (v < 0 ? -v : v) * pow10[dec];
-    double whole = static_cast<double>(static_cast<long long>(scaled));
-    double frac = scaled - whole;
+    long long whole = static_cast<long long>(scaled);
+    double frac = scaled - static_cast<double>(whole);
     if (frac > 0.499999 && frac < 0.500001) return false;
     unsigned long long n = static_cast<unsigned long long>(whole) + (frac >= 0.5 ? 1 : 0);
-    char digits[32];
-    int k = 0;
+    if (n == 0 && v < 0) return false;  // "-0.00" or "0.00": format_number decides
+    int at = len - 1;
+    for (int i = 0; i < dec; ++i) {
+        if (at < 0) return false;
+        out[at--] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    if (dec) {
+        if (at < 0) return false;
+        out[at--] = '.';
+    }
     do {
-        digits[k++] = static_cast<char>('0' + n % 10);
+        if (at < 0) return false;
+        out[at--] = static_cast<char>('0' + n % 10);
         n /= 10;
     } while (n);
-    while (k <= dec) digits[k++] = '0';  // at least one digit before the point
-    bool negative = v < 0;
-    bool zero = true;
-    for (int i = 0; i < k; ++i)
-        if (digits[i] != '0') zero = false;
-    if (zero && negative) return false;  // "-0.00" or "0.00": format_number decides
-    int width = k + (dec ? 1 : 0) + (negative ? 1 : 0);
-    if (width > len) return false;
-    int at = len - 1;
-    for (int i = 0; i < k; ++i) {
-        if (dec && i == dec) out[at--] = '.';
-        out[at--] = digits[i];
+    if (v < 0) {
+        if (at < 0) return false;
+        out[at--] = '-';
     }
-    if (negative) out[at--] = '-';
     while (at >= 0) out[at--] = ' ';
     return true;
 }
@@ -761,8 +781,11 @@ std::string encode_field(const FieldInfo& f, const Value& v) {
 }
 
 void WorkArea::put(int index, const Value& v) {
-    require_writable();
-    const FieldInfo& f = field(index);
+    if (!table_ || shared_ || index < 0 || index >= static_cast<int>(table_->fields().size())) {
+        require_writable();
+        (void)field(index);  // throws for a bad index
+    }
+    const FieldInfo& f = table_->fields()[static_cast<std::size_t>(index)];
     if (eof_) return;
     char bytes[256];
     if (f.type == 'M') {
@@ -832,7 +855,18 @@ void WorkArea::rewrite(bool keep_records) {
         if (fields[i].type == 'M') memo_fields.push_back(static_cast<int>(i));
     std::string out(w.record_length(), ' ');
     std::size_t rl = std::min<std::size_t>(w.record_length(), table_->record_length());
-    if (keep_records) {
+    if (keep_records && memo_fields.empty() && w.record_length() == table_->record_length()) {
+        // No memo texts to move: copy the live records span by span.
+        const std::uint32_t span = static_cast<std::uint32_t>(std::max<std::size_t>(1, (1u << 20) / rl));
+        std::vector<char> chunk(static_cast<std::size_t>(span) * rl);
+        for (std::uint32_t first = 1; first <= table_->count(); first += span) {
+            std::size_t got = table_->read_span(first, span, chunk.data());
+            for (std::size_t i = 0; i < got; ++i) {
+                const char* rec = &chunk[i * rl];
+                if (rec[0] != '*') w.add(rec);
+            }
+        }
+    } else if (keep_records) {
         for (std::uint32_t r = 1; r <= table_->count(); ++r) {
             const char* rec = table_->read(r);
             if (rec[0] == '*') continue;
@@ -849,7 +883,7 @@ void WorkArea::rewrite(bool keep_records) {
     }
     File f;
     try {
-        f = w.commit(true);
+        f = w.commit(true, true);
     } catch (...) {
         // Half replaced: the files on disk are completed on the next open;
         // the handles here point at replaced files and must not be used.

@@ -112,9 +112,11 @@ public:
 
     // ---- opening and closing -------------------------------------------
     // USE: ".DBF" is added to a bare name, the memo file opened with it.
-    // Returns false and sets NETERR() when another process holds a lock.
-    // Throws "open error" (missing file, not a table), "memo file missing",
-    // "corruption detected".
+    // Returns false and sets NETERR() when a lock is refused (another
+    // process, or another area of this one, holds the table). Throws "open
+    // error" (missing file, not a table), "memo file missing", "corruption
+    // detected", and "alias already in use" (class Misc). An interrupted
+    // multi-file commit beside the table is completed first.
     bool use(std::string_view dos_path, UseMode mode = UseMode::Default, std::string_view alias = "");
     void close();  // USE with no name; flushes everything
 
@@ -123,7 +125,7 @@ public:
     const FieldInfo& field(int index) const; // 0-based
     std::string field_name(int n) const;     // FIELDNAME(n), 1-based, "" when none
     int field_index(std::string_view name) const;  // -1 when none
-    std::vector<FieldInfo> structure() const;
+    std::vector<FieldInfo> structure() const;  // AFIELDS: names, types, lengths, decimals
 
     // ---- record pointer -------------------------------------------------
     std::uint32_t recno() const { return recno_; }
@@ -330,10 +332,14 @@ public:
     // ---- what the runtime's Environment forwards ----------------------------
     std::optional<FieldRef> find_field(std::string_view alias, std::string_view name);
     bool alias_exists(std::string_view alias);
+    // A closed area reads as blanks, so that a compiled expression naming a
+    // field of an area closed since never reads outside a record.
     const char* record_bytes(int area) {
-        if (area >= 1 && area <= kAreas) return areas_[static_cast<std::size_t>(area - 1)]->record();
-        return nullptr;
+        const char* r = nullptr;
+        if (area >= 1 && area <= kAreas) r = areas_[static_cast<std::size_t>(area - 1)]->record();
+        return r ? r : closed_area_blanks();
     }
+    static const char* closed_area_blanks();
     std::string memo_text(const FieldRef& field);
 
     // Compiles text with area n as the current area (key expressions,

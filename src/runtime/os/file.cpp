@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 
@@ -204,6 +205,8 @@ bool host_is_dir(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool host_can_enter(const std::string& p) { return ::access(p.c_str(), X_OK) == 0; }
+
 void host_rename(const std::string& from, const std::string& to) {
     if (int err = fault::before(fault::Op::Rename)) throw write_failure(err, to);
     if (::rename(from.c_str(), to.c_str()) != 0) throw write_failure(errno, to);
@@ -270,6 +273,30 @@ void host_write_file_atomic(const std::string& host_path, std::string_view data)
         throw;
     }
     host_sync_dir(host_path);
+}
+
+void host_remove_stale_temps(const std::string& host_path) {
+    std::string dir = dir_of(host_path);
+    std::string base = base_of(host_path);
+    auto dot = base.find_last_of('.');
+    std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
+    std::string prefix = "." + stem + ".";
+    for (const auto& name : host_list_dir(dir)) {
+        if (name.size() <= prefix.size() + 4 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+        if (!iequal(std::string_view(name).substr(0, prefix.size()), prefix)) continue;
+        // ".<stem>.<ext>.<pid>.<n>.tmp": the pid is the second number from the end.
+        std::string core = name.substr(0, name.size() - 4);
+        auto n_dot = core.find_last_of('.');
+        if (n_dot == std::string::npos) continue;
+        auto pid_dot = core.find_last_of('.', n_dot - 1);
+        if (pid_dot == std::string::npos || pid_dot < prefix.size() - 1) continue;
+        std::string pid_text = core.substr(pid_dot + 1, n_dot - pid_dot - 1);
+        if (pid_text.empty() || pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
+        long pid = std::strtol(pid_text.c_str(), nullptr, 10);
+        if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its writer still runs
+        host_remove((dir == "/" ? std::string() : dir) + "/" + name);
+    }
 }
 
 std::string host_match_case(const std::string& host_path) {

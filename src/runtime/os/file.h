@@ -78,6 +78,8 @@ private:
 
 bool host_exists(const std::string& host_path);
 bool host_is_dir(const std::string& host_path);
+// True when the process may enter the directory (search permission).
+bool host_can_enter(const std::string& host_dir);
 // Rename through the fault hook; throws "write error" on failure.
 void host_rename(const std::string& from, const std::string& to);
 // Removes a file; false when it could not be removed.
@@ -100,6 +102,10 @@ std::string host_match_case(const std::string& host_path);
 // host_path with its extension replaced by ext, matched as above; a new
 // name takes ext in the case of host_path's own extension.
 std::string host_sibling(const std::string& host_path, std::string_view ext);
+// Removes the temporaries host_temp_beside() made for host_path and its
+// siblings of other extensions (".<base>.<pid>.<n>.tmp") whose process is
+// gone: what a crash in the middle of a rewrite left behind.
+void host_remove_stale_temps(const std::string& host_path);
 // The runtime's database error for an errno: ENOSPC/EDQUOT -> "disk full",
 // others -> "write error".
 Error write_failure(int err, const std::string& host_path);

@@ -1,0 +1,74 @@
+// Internal to db/: the scope loop shared by the commands, and the guard
+// that makes an area current while its conditions run.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+#include "runtime/db/workspace.h"
+
+namespace xb {
+namespace detail {
+
+class Selected {
+public:
+    Selected(Workspace& ws, int n) : ws_(ws), saved_(ws.current_number()) {
+        if (saved_ != n) ws.select(n);
+    }
+    ~Selected() {
+        if (ws_.current_number() != saved_) ws_.select(saved_);
+    }
+
+private:
+    Workspace& ws_;
+    int saved_;
+};
+
+inline Expression compile_cond(Workspace& ws, int area, const std::string& text, const char* what) {
+    if (text.find_first_not_of(' ') == std::string::npos) return Expression();
+    try {
+        return ws.compile_in(area, text);
+    } catch (Error& e) {
+        e.in(what);
+        throw;
+    }
+}
+
+}  // namespace detail
+
+// Runs fn on every record of the scope that satisfies FOR, stopping where
+// WHILE turns false. The area is selected while conditions run.
+template <class Fn>
+long WorkArea::scan(const Scope& scope, Fn&& fn) {
+    require_table();
+    Expression for_cond = detail::compile_cond(ws_, number_, scope.for_condition, "in FOR condition");
+    Expression while_cond = detail::compile_cond(ws_, number_, scope.while_condition, "in WHILE condition");
+    detail::Selected sel(ws_, number_);
+    Environment& env = ws_.env();
+    long done = 0;
+    if (scope.kind == Scope::Kind::Record) {
+        go_to(static_cast<std::uint32_t>(std::max<long>(scope.count, 0)));
+        if (!eof_ && (while_cond.empty() || while_cond.eval_logical(env)) &&
+            (for_cond.empty() || for_cond.eval_logical(env))) {
+            fn();
+            ++done;
+        }
+        return done;
+    }
+    if (scope.kind == Scope::Kind::All) go_top();
+    long visited = 0;
+    while (!eof_) {
+        if (scope.kind == Scope::Kind::Next && visited >= scope.count) break;
+        if (!while_cond.empty() && !while_cond.eval_logical(env)) break;
+        ++visited;
+        if (for_cond.empty() || for_cond.eval_logical(env)) {
+            fn();
+            ++done;
+        }
+        skip(1);
+    }
+    return done;
+}
+
+
+}  // namespace xb

@@ -1,0 +1,99 @@
+// Fuzzes the table and memo readers: the input is split into a .DBF and a
+// .DBT (the first two bytes give the table's length); the table is opened,
+// every field of every record read (memo texts included), moved backwards
+// and, for inputs with the low bit of byte 2 set, appended to and packed.
+// Any xb::Error is a fine outcome; a crash, hang or sanitizer report is not.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "runtime/db/workspace.h"
+#include "runtime/expr/functions.h"
+#include "runtime/os/filesystem.h"
+
+namespace {
+
+class Env : public xb::Environment {
+public:
+    explicit Env(xb::Workspace& ws) : ws_(ws) {
+        xb::register_standard_functions(fns_);
+        xb::register_table_functions(fns_, ws);
+    }
+    xb::Settings& settings() override { return set_; }
+    xb::FunctionTable& functions() override { return fns_; }
+    std::optional<xb::FieldRef> find_field(std::string_view a, std::string_view n) override {
+        return ws_.find_field(a, n);
+    }
+    bool alias_exists(std::string_view a) override { return ws_.alias_exists(a); }
+    const char* record_bytes(int area) override { return ws_.record_bytes(area); }
+    std::string memo_text(const xb::FieldRef& f) override { return ws_.memo_text(f); }
+    xb::Value* find_memvar(std::string_view) override { return nullptr; }
+    void set_memvar(std::string_view, xb::Value) override {}
+    xb::Settings set_;
+
+private:
+    xb::Workspace& ws_;
+    xb::FunctionTable fns_;
+};
+
+const std::string& dir() {
+    static std::string d = [] {
+        char t[] = "/tmp/fuzz-table-XXXXXX";
+        return std::string(::mkdtemp(t));
+    }();
+    return d;
+}
+
+void put(const std::string& name, const uint8_t* p, size_t n) {
+    std::ofstream(dir() + "/" + name, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(p),
+                                                                               static_cast<std::streamsize>(n));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3) return 0;
+    size_t split = std::min<size_t>(size - 3, static_cast<size_t>(data[0] | (data[1] << 8)));
+    bool write = data[2] & 1;
+    put("F.DBF", data + 3, split);
+    put("F.DBT", data + 3 + split, size - 3 - split);
+    xb::FileSystem fs("", dir());
+    xb::Workspace ws(fs);
+    Env env(ws);
+    ws.attach(env);
+    try {
+        if (!ws.use("F")) return 0;
+        xb::WorkArea& a = ws.current();
+        if (a.lastrec() > 5000) return 0;  // big counts only cost time
+        for (a.go_top(); !a.eof(); a.skip()) {
+            for (int i = 0; i < a.field_count(); ++i) {
+                try {
+                    a.get(i);
+                } catch (const xb::Error&) {
+                }
+            }
+        }
+        a.go_bottom();
+        a.skip(-1);
+        // Rewrites copy every memo text of every record: keep them small.
+        if (write && static_cast<long>(a.lastrec()) * a.field_count() <= 2000) {
+            a.append_blank();
+            for (int i = 0; i < a.field_count(); ++i) {
+                try {
+                    a.put(i, a.field(i).type == 'N' ? xb::Value::number(1) : xb::Value::chr("x"));
+                } catch (const xb::Error&) {
+                }
+            }
+            a.go_to(1);
+            a.delete_record();
+            a.pack();
+        }
+        ws.close_all();
+    } catch (const xb::Error&) {
+    }
+    return 0;
+}
