@@ -6,6 +6,7 @@
 // outlives the App (karteo::run and the scenario harness hold it).
 #pragma once
 
+#include "runtime/forms/form_functions.h"
 #include "runtime/runtime.h"
 #include "shell/globals.h"
 
@@ -13,7 +14,7 @@ namespace karteo {
 
 class App {
 public:
-    explicit App(xb::Backend& backend) : rt_(&backend) {}
+    explicit App(xb::Backend& backend) : rt_(&backend) { xb::register_form_functions(rt_); }
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
