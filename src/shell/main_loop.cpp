@@ -1,5 +1,7 @@
 #include "shell/main_loop.h"
 
+#include <cstdlib>
+
 #include "errors/handlers.h"
 #include "shell/actions.h"
 #include "shell/catalogue.h"
@@ -81,7 +83,10 @@ void initialize(App& app) {
 
     // 5. Vocabulary.
     load_frame_styles(g);
-    dateneinle(g, con.is_color(), g._versi1, g._versi2);
+    // NO_COLOR (set and not empty) asks for the monochrome look as well.
+    const char* no_color = std::getenv("NO_COLOR");
+    const bool colour = con.is_color() && !(no_color && *no_color);
+    dateneinle(g, colour, g._versi1, g._versi2);
 
     // 6.-8.
     g._aktfarb = con.color();

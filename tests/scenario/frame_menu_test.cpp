@@ -1,6 +1,8 @@
 // The main screen and the pull-down menu engine, driven as a user would.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "frame_support.h"
 
 using namespace karteo;
@@ -156,6 +158,18 @@ TEST(FrameMenu, MonochromeColours) {
     start_program(s);
     EXPECT_EQ(s.attr_at(item_row(2), 5), 0x08);  // disabled N+/N
     EXPECT_EQ(s.attr_at(item_row(1), 5), 0x70);  // highlighted N/W
+}
+
+TEST(FrameMenu, NoColorAsksForTheMonochromeSet) {
+    setenv("NO_COLOR", "1", 1);
+    Scenario s;
+    start_program(s);
+    EXPECT_EQ(s.attr_at(item_row(2), 5), 0x08);
+    EXPECT_EQ(s.attr_at(item_row(1), 5), 0x70);
+    s.press(key::alt_x);
+    s.type("j");
+    s.wait_exit();
+    unsetenv("NO_COLOR");
 }
 
 TEST(FrameExit, AnsweringNoOrEscKeepsTheMenu) {

@@ -171,3 +171,21 @@ TEST(FrameStatusRows, DirectoryRowAtTheRootOfDriveC) {
     s.press(key::enter);
     s.wait_exit();
 }
+
+TEST(FrameShutdown, ErasesTheScratchIndexFilesOfThisRunAndNoOtherIndex) {
+    Scenario s;
+    s.write_file("KUNDEN.NTX", "keep");
+    s.write_file("I_ALT.NTX", "made by an earlier run: keep");
+    start_with_action(s, [](App& app, MenuContext&) {
+        app.rt().fs().memowrit("I_TYPES.NTX", "scratch");
+        note_scratch_file(app, "I_TYPES.NTX");
+    });
+    choose_item_9(s);
+    EXPECT_TRUE(std::filesystem::exists(s.dir() / "I_TYPES.NTX"));
+    s.press(key::alt_x);
+    s.type("j");
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(s.dir() / "I_TYPES.NTX"));
+    EXPECT_TRUE(std::filesystem::exists(s.dir() / "KUNDEN.NTX"));
+    EXPECT_TRUE(std::filesystem::exists(s.dir() / "I_ALT.NTX"));
+}

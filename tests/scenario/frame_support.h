@@ -26,11 +26,7 @@ inline void set_identity(App& app, const std::string& word = "WIN") {
 
 // The program as started from the command line with these words.
 inline void start_program(Scenario& s, std::vector<std::string> words = {"WIN"}) {
-    s.start_dialog([words](App& app) {
-        set_identity(app, words.empty() ? "" : words[0]);
-        register_menu_actions(app);
-        main_loop(app);
-    });
+    s.start(std::move(words));
 }
 
 // fn runs after a full INITIALIZE, as a menu action would.
