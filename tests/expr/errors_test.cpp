@@ -80,6 +80,8 @@ TEST_F(ExprErrors, TableOfFailures) {
         {"KUNDEN->", "EXPR", "expression error", nullptr, "UE"},
         {"&", "EXPR", "expression error", nullptr, "UE"},
         {"IIF(.T., 1)", "EXPR", "argument error", "IIF", "UE"},
+        {"AKTIV = .NOT.", "EXPR", "expression error", nullptr, "UE"},
+        {"1 + !", "EXPR", "expression error", nullptr, "UE"},
         // types
         {"BETRAG + NAME", "EXPR", "type mismatch", "_1 + _2", "UI"},
         {"NAME - 1", "EXPR", "type mismatch", "_1 - _2", "UI"},
@@ -95,6 +97,8 @@ TEST_F(ExprErrors, TableOfFailures) {
         {".F. .OR. _TEXT", "EXPR", "type mismatch", "_1 .OR. _2", "UI"},
         {".NOT. NAME", "EXPR", "type mismatch", ".NOT. _1", "UI"},
         {"-NAME", "EXPR", "type mismatch", "-_1", "UI"},
+        {"AKTIV = .NOT. NAME", "EXPR", "type mismatch", ".NOT. _1", "UI"},
+        {"1 + .NOT. AKTIV", "EXPR", "type mismatch", "_1 + _2", "UI"},
         {"BETRAG / 0", "EXPR", "zero divide", "_1 / _2", "UI"},
         {"_ZAHL % 0", "EXPR", "zero divide", "_1 % _2", "UI"},
         {"MOD(1, 0)", "EXPR", "zero divide", "MOD", "UI"},
@@ -203,7 +207,7 @@ TEST_F(ExprErrors, EvalLogicalRefusesOtherTypes) {
 TEST_F(ExprErrors, DeepNestingIsAnExpressionErrorNotACrash) {
     for (int depth : {500, 20000}) {
         for (const std::string& unit : {std::string("("), std::string("-"), std::string(".NOT. "),
-                                        std::string("UPPER(")}) {
+                                        std::string("UPPER("), std::string("AKTIV = !")}) {
             std::string text;
             for (int i = 0; i < depth; ++i) text += unit;
             text += "1";

@@ -132,6 +132,11 @@ TEST_F(Expr, Dates) {
                 {"DAY(LEER)", "N:  0"},
                 {"CMONTH(LEER)", "C:"},
                 {"GEBURT < _DATUM", "L:.T."},
+                {"GEBURT = CTOD(\"14.03.1965\")", "L:.T."},
+                {"GEBURT == CTOD(\"14.3.65\")", "L:.T."},
+                {"GEBURT != CTOD(\"15.03.1965\")", "L:.T."},
+                {"GEBURT >= GEBURT + 1", "L:.F."},
+                {"GEBURT + 1 - GEBURT", "N:         1"},
                 {"LEER < GEBURT", "L:.T."},
                 {"EMPTY(LEER)", "L:.T."},
                 {"EMPTY(GEBURT)", "L:.F."});
@@ -170,6 +175,45 @@ TEST_F(Expr, RelationsOfEveryType) {
                 {".NOT. AKTIV .OR. MENGE = 7", "L:.T."},
                 {".T. .OR. .F. .AND. .F.", "L:.T."},
                 {"(.T. .OR. .F.) .AND. .F.", "L:.F."});
+}
+
+// Binding and grouping: unary signs bind tightest, then ** and ^ (grouped
+// from the left, as every other binary operator), then * / %, + -, the
+// relations and $, .NOT., .AND., .OR.; a negation may also stand as an
+// operand of a relation.
+TEST_F(Expr, PrecedenceAndGrouping) {
+    CHECK_TABLE({"-2 ** 2", "N:         4.00"},
+                {"2 ** 3 ** 2", "N:        64.00"},
+                {"2 ^ -1", "N:         0.50"},
+                {"2 * -3", "N:        -6"},
+                {"- -3", "N:         3"},
+                {"1 + 2 * 3 ** 2", "N:        19.00"},
+                {"10 - 2 - 3", "N:         5"},
+                {"100 / 10 / 2", "N:         5.00"},
+                {"2 * 3 % 4", "N:         2"},
+                {"-7 % 3", "N:        -1"},
+                {"\"a\" + \"b\" $ \"xaby\"", "L:.T."},
+                {"MENGE + 1 = 8", "L:.T."},
+                {".NOT. MENGE = 8", "L:.T."},
+                {"AKTIV = .NOT. .F.", "L:.T."},
+                {"AKTIV == !.T.", "L:.F."},
+                {".F. = .NOT. MENGE = 8 .OR. .F.", "L:.F."},
+                {".T. .OR..NOT. .T.", "L:.T."},
+                {".F. .AND..NOT. .F.", "L:.F."},
+                {"AKTIV .Or. 1/0 = 1", "L:.T."},
+                {".F. .and. 1/0 = 1", "L:.F."});
+}
+
+TEST_F(Expr, SetDecimalsGovernsComputedFractions) {
+    env.settings().decimals = 4;
+    CHECK_TABLE({"1 / 3", "N:         0.3333"},
+                {"10 / 4", "N:         2.5000"},
+                {"SQRT(2)", "N:         1.4142"},
+                {"2 ** 0.5", "N:         1.4142"},
+                {"BETRAG * 2", "N:       246.90"},  // a product keeps its operands' decimals
+                {"STR(1 / 3)", "C:         0.3333"});
+    env.settings().decimals = 0;
+    CHECK_TABLE({"10 / 4", "N:         3"}, {"STR(7 / 2, 5, 1)", "C:  3.5"});
 }
 
 TEST_F(Expr, ExactOffIsPrefixMatch) {
@@ -273,6 +317,11 @@ TEST_F(Expr, NumberFunctionsAndDisplayWidths) {
                 {"STR(2.5, 3)", "C:  3"},
                 {"STR(-2.5, 3)", "C: -3"},
                 {"STR(12345, 3)", "C:***"},
+                {"STR(99.995, 5, 2)", "C:*****"},  // rounding carries past the width
+                {"STR(99.994, 5, 2)", "C:99.99"},
+                {"STR(-0.001, 6, 2)", "C:  0.00"},
+                {"STR(-12.5, 4)", "C: -13"},
+                {"STR(-12.5, 2)", "C:**"},
                 {"STR(42)", "C:        42"},
                 {"STR(1.5)", "C:         1.5"},
                 {"STR(BETRAG)", "C:    123.45"},
@@ -332,6 +381,32 @@ TEST_F(Expr, MacrosEvaluateTextsAndNames) {
                 {"&_PRE.E + \"!\"", "C:Meier               !"});
     env.memvars.create("_COND", Value::chr("MENGE > 10"));  // a macro sees the variable's current text
     EXPECT_EQ(show("&_COND"), "L:.F.");
+}
+
+// A compiled macro is compiled again when its text changes between two
+// evaluations of the same expression, and follows the current record.
+TEST_F(Expr, CompiledMacroFollowsItsTextAndTheRecord) {
+    Expression e = Expression::compile(env, "&_COND .AND. &(_FELD) = \"Mei\"");
+    EXPECT_TRUE(e.eval_logical(env));
+    env.area(1).set("MENGE", "3");
+    EXPECT_FALSE(e.eval_logical(env));
+    env.memvars.create("_COND", Value::chr("MENGE < 5"));
+    EXPECT_TRUE(e.eval_logical(env));
+    env.memvars.create("_FELD", Value::chr("ORT"));
+    EXPECT_FALSE(e.eval_logical(env));
+    env.area(1).set("ORT", "MEIDLING");
+    EXPECT_FALSE(e.eval_logical(env));
+    env.area(1).set("ORT", "Meidling");
+    EXPECT_TRUE(e.eval_logical(env));
+    env.memvars.create("_COND", Value::chr("MENGE <"));
+    try {
+        e.eval_logical(env);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& err) {
+        EXPECT_EQ(err.full_message(), "expression error (in macro)");
+    }
+    env.memvars.create("_COND", Value::chr(".T."));
+    EXPECT_TRUE(e.eval_logical(env));  // a failed text leaves nothing stale behind
 }
 
 TEST_F(Expr, FieldsAreReadFromTheCurrentRecord) {

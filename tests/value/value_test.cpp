@@ -30,6 +30,17 @@ TEST(FormatNumber, RoundsHalfAwayAndStarsWhatDoesNotFit) {
     }
 }
 
+TEST(FormatNumber, WidthsBeyondAnyFieldStillFormatFully) {
+    for (int len : {399, 400, 401, 1000}) {
+        SCOPED_TRACE(len);
+        std::string s = format_number(-1.5, len, 2);
+        ASSERT_EQ(s.size(), static_cast<std::size_t>(len));
+        EXPECT_EQ(s.substr(s.size() - 5), "-1.50");
+        EXPECT_EQ(s.find_first_not_of(' '), s.size() - 5);
+    }
+    EXPECT_EQ(format_number(1.5, 0, 0), "");
+}
+
 TEST(NumberValue, DisplayLengthOfComputedNumbers) {
     struct Case {
         Value v;

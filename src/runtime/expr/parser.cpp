@@ -323,6 +323,14 @@ private:
             return make_macro_expr(std::move(n));
         }
         case Tok::Name: return parse_name();
+        case Tok::Not: {
+            // A negation as an operand ("AKTIV = .NOT. GEPRUEFT", as the
+            // expression builder may put it together) covers the relation
+            // that follows it, as it does at the start of a condition.
+            Nest nest(depth_, text_);
+            advance();
+            return make_not(parse_not());
+        }
         default: syntax_error(text_);
         }
     }

@@ -77,6 +77,14 @@ inline constexpr const char* undefined_identifier = "undefined identifier";
 inline constexpr const char* string_overflow = "string overflow";
 inline constexpr const char* open_error = "open error";
 inline constexpr const char* data_width_error = "data width error";
+inline constexpr const char* memo_file_missing = "memo file missing";
+inline constexpr const char* corruption_detected = "corruption detected";
+inline constexpr const char* index_file_corrupted = "index file corrupted";
+inline constexpr const char* write_error = "write error";
+inline constexpr const char* disk_full = "disk full";
+inline constexpr const char* exclusive_required = "exclusive required";
+inline constexpr const char* lock_required = "lock required";
+inline constexpr const char* subscript_range = "subscript range";
 }  // namespace msg
 
 // An expression-class error with its operation template and operands.

@@ -128,7 +128,13 @@ std::string format_number(double v, int len, int dec) {
     char buf[400];
     int n = std::snprintf(buf, sizeof buf, "%*.*f", len, dec, r);
     if (n < 0 || n > len) return std::string(len, '*');
-    return std::string(buf, n);
+    if (static_cast<std::size_t>(n) < sizeof buf) return std::string(buf, static_cast<std::size_t>(n));
+    // Wider than the stack buffer (a width from a damaged header, say):
+    // format again into a buffer of the full size rather than read past buf.
+    std::string wide(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(wide.data(), wide.size(), "%*.*f", len, dec, r);
+    wide.resize(static_cast<std::size_t>(n));
+    return wide;
 }
 
 // ---- text forms ----------------------------------------------------------
