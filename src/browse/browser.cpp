@@ -106,6 +106,9 @@ int search_column(App& app, BrowseState& st, int column, int key) {
         default: entry = xb::Value::logical(true); break;
     }
     const int top = st.g.zlo + 6, left = st.g.slo + 6;
+    // The window moves the close-box hot spot to its own corner; the
+    // browser's must count again once the window is gone.
+    const auto hot_spots = g._mpos;
     std::string image = fenster(app, top, left, top + 3, left + setup.width, g._fnwin, g._rtyp[4], true);
     con.set_cursor(true);
     _fktclear(app);
@@ -119,6 +122,7 @@ int search_column(App& app, BrowseState& st, int column, int key) {
     _fktleer(app);
     con.set_cursor(false);
     rest_scree(app, top, left, top + 3, left + setup.width, image);
+    g._mpos = hot_spots;
     if (last == k_esc) return 2;
 
     const bool substring = f.type == 'C' && key == k_alt_s;
@@ -237,8 +241,14 @@ int mouse_click(App& app, BrowseState& st) {
                 keyboard(app, {k_mouse});
         } else {
             long target = scroll_click_record(r, g.zlo, g.zru, static_cast<long>(area.lastrec()));
-            area.go_to(static_cast<std::uint32_t>(std::max(0L, target)));
-            area.skip(1);
+            // On a short table the upper rows give 0; GOTO 0 would leave the
+            // pointer past the end, so they mean the first record.
+            if (target < 1) {
+                area.go_top();
+            } else {
+                area.go_to(static_cast<std::uint32_t>(target));
+                area.skip(1);
+            }
         }
     } else if (r >= g.first_data_row() && r <= g.zru && c >= g.slo && c <= g.sru) {
         area.skip(r - cell_row);

@@ -7,6 +7,7 @@
 #include "runtime/os/filesystem.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
+#include "shell/file_helpers.h"
 #include "shell/tables_bridge.h"
 #include "tables/structure_view.h"
 #include "tables/validation_rules.h"
@@ -77,7 +78,7 @@ std::string dirsmall(App& app, const std::string& mask, int top, int left, int h
     const bool dbf_list = is_dbf_mask(mask);
 
     std::string old_colour = con.color();
-    filesystem(app).erase(g._dir + "_temp1.dbf");
+    del(app, g._dir + "_temp1.dbf");  // files are erased through DEL
 
     std::vector<std::string> names = chooser_names(app, mask);
     if (names.empty()) {

@@ -465,4 +465,168 @@ TEST(BrowseMemo, NichtSpeichernAndF2LeaveTheFieldUnchanged) {
     }
 }
 
+
+// A read-only browse of an empty table appends nothing: mode 3 shows the
+// status and "<EOF>", Ins, Del and Enter do nothing.
+TEST(BrowseGrid, ReadOnlyEmptyTableShowsEofAndAppendsNothing) {
+    Scenario s;
+    After after;
+    browse_names(s, &after, {}, false);
+    // Window (6, 5, 19, 77) without hints: marker at (7, 65), status from (18, 8).
+    EXPECT_EQ(s.column_of(7, "     <EOF>"), 65) << s.dump();
+    EXPECT_NE(s.row_text(18).find("Anzahl: 0"), std::string::npos) << s.dump();
+    EXPECT_EQ(s.char_at(11, 75), 18);  // the thumb on the first data row
+    s.press(key::ins);
+    s.press(key::del);
+    s.press(key::enter);
+    EXPECT_EQ(s.row_of("<ANFÜGEN>"), -1) << s.dump();
+    EXPECT_FALSE(s.cursor_visible());
+    s.press(key::esc);
+    s.wait_exit();
+    EXPECT_EQ(after.lastrec, 0);
+}
+
+// The two triangles on the bottom frame scroll the columns: the search
+// prompt shows which column is current.
+TEST(BrowseGrid, TrianglesMoveBetweenColumns) {
+    Scenario s;
+    s.set_mouse(true);
+    After after;
+    browse_names(s, &after);
+    s.click(20, 75);  // ► : BETRAG
+    s.type("s");
+    EXPECT_NE(s.row_of("Gesuchte Zahl:"), -1) << s.dump();
+    s.press(key::esc);
+    s.click(20, 74);  // ◄ : NAME
+    s.type("s");
+    EXPECT_NE(s.row_of("Gesuchter String:"), -1) << s.dump();
+    s.press(key::esc);
+    s.press(key::esc);
+    s.wait_exit();
+}
+
+// Colours: the hint keys in the key colour, their texts in the text
+// colour, the scroll bar in "W/N", the status text in the window colour.
+TEST(BrowseGrid, ColoursOfHintsScrollBarAndStatus) {
+    Scenario s;
+    s.set_color(true);
+    std::uint8_t key_attr = 0, text_attr = 0, wn = 0;
+    start_after_init(s, [&](App& app) {
+        make_names(app, kNames);
+        key_attr = app.console().attr_of(app.globals()._fbrowse);
+        text_attr = app.console().attr_of(app.globals()._fnwin);
+        wn = app.console().attr_of("W/N");
+        MenuContext menu;
+        proz2_1(app, menu);
+    });
+    ASSERT_EQ(s.column_of(19, "<EINFG>-Satz einf."), 8) << s.dump();
+    EXPECT_NE(key_attr, text_attr);  // the test below needs two colours
+    EXPECT_EQ(s.attr_at(19, 8), key_attr);
+    EXPECT_EQ(s.attr_at(19, 14), key_attr);   // ">" of "<EINFG>"
+    EXPECT_EQ(s.attr_at(19, 15), text_attr);  // "-" right behind it
+    EXPECT_EQ(s.attr_at(19, 53), key_attr);
+    EXPECT_EQ(s.attr_at(12, 75), wn);
+    EXPECT_EQ(s.attr_at(10, 75), wn);
+    EXPECT_EQ(s.attr_at(18, 7), text_attr);
+    s.press(key::esc);
+    s.wait_exit();
+}
+
+// The memo editor's frame: the ruler, the Ins display toggled by Ins,
+// "Abbrechen" going back to editing, the close box acting as Esc.
+TEST(BrowseMemo, RulerInsDisplayAbbrechenAndCloseBox) {
+    Scenario s({"MEMOS.DBF", "MEMOS.DBT"});
+    s.set_mouse(true);
+    std::string before, after;
+    start_after_init(s, [&](App& app) {
+        usenet(app, "MEMOS.DBF", true);
+        xb::WorkArea& a = workspace(app).current();
+        a.go_to(1);
+        before = a.memo(a.field_index("NOTES"));
+        _lookmemo(app, "NOTES");
+        after = a.memo(a.field_index("NOTES"));
+    });
+    EXPECT_EQ(s.column_of(18, "[∙∙∙∙■∙∙∙∙1∙∙∙∙■∙∙∙∙2"), 11) << s.dump();
+    EXPECT_EQ(s.char_at(18, 67), ']');  // 56 ruler characters, then "]"
+    EXPECT_EQ(s.char_at(18, 61), '5');   // over text column 50
+    EXPECT_EQ(s.char_at(18, 66), 0xFE);  // the square over text column 55
+    s.press(key::ins);
+    EXPECT_EQ(s.column_of(7, "Ins"), -1) << s.dump();
+    EXPECT_EQ(s.char_at(7, 64), 0xC4);  // blanked with the frame line
+    s.press(key::ins);
+    EXPECT_EQ(s.column_of(7, "Ins"), 64) << s.dump();
+    s.type("abc");
+    EXPECT_NE(s.row_text(7).find("Sp.:4"), std::string::npos) << s.dump();
+    s.press(key::esc);
+    ASSERT_NE(s.row_of("Wollen Sie wirklich aus dem aktuellen Texteditor aussteigen?"), -1) << s.dump();
+    s.type("a");  // Abbrechen: editing goes on
+    EXPECT_EQ(s.row_of("Wollen Sie wirklich"), -1) << s.dump();
+    EXPECT_EQ(s.column_of(7, "Memofeldbearbeitung"), 13);
+    s.click(7, 10);  // the close box: Esc
+    EXPECT_NE(s.row_of("Wollen Sie wirklich aus dem aktuellen Texteditor aussteigen?"), -1) << s.dump();
+    s.type("n");
+    s.wait_exit();
+    EXPECT_EQ(after, before);
+}
+
+
+// On a short table the upper part of the scroll bar gives a target of 0:
+// the pointer goes to the first record, never past the last.
+TEST(BrowseGrid, ScrollBarClickOnAShortTableStaysOnARecord) {
+    Scenario s;
+    s.set_mouse(true);
+    After after;
+    browse_names(s, &after);
+    s.press(key::ctrl_pgdn);
+    s.click(11, 75);  // INT(1 / 7 * 5) = 0: the first record
+    EXPECT_EQ(s.column_of(18, "►Abs.Pos.: 1◄"), 6) << s.dump();
+    s.click(14, 75);  // INT(4 / 7 * 5) + 1 = 3
+    EXPECT_EQ(s.column_of(18, "►Abs.Pos.: 3◄"), 6) << s.dump();
+    s.click(16, 75);  // INT(6 / 7 * 5) + 1 = 5
+    EXPECT_EQ(s.column_of(18, "►Abs.Pos.: 5◄"), 6) << s.dump();
+    s.press(key::esc);
+    s.wait_exit();
+    EXPECT_EQ(after.recno, 5);
+}
+
+
+// During a cell entry Up ends the entry (and is used up by it); afterwards
+// Up moves the grid again, as the bindings are gone.
+TEST(BrowseGrid, UpEndsACellEntryAndIsFreeAfterwards) {
+    Scenario s;
+    After after;
+    browse_names(s, &after);
+    s.press(key::down);   // record 2
+    s.press(key::enter);  // cell entry
+    ASSERT_TRUE(s.cursor_visible()) << s.dump();
+    s.press(key::up);
+    EXPECT_FALSE(s.cursor_visible()) << s.dump();
+    EXPECT_EQ(s.column_of(18, "►Abs.Pos.: 2◄"), 6) << s.dump();
+    s.press(key::up);
+    EXPECT_EQ(s.column_of(18, "►Abs.Pos.: 1◄"), 6) << s.dump();
+    s.press(key::esc);
+    s.wait_exit();
+    EXPECT_EQ(after.recno, 1);
+}
+
+
+// The search window has its own close box; once it is gone the browser's
+// close box is the target again, also for a cell entry.
+TEST(BrowseGrid, AfterASearchTheCloseBoxOfTheBrowserCountsAgain) {
+    Scenario s;
+    s.set_mouse(true);
+    After after;
+    browse_names(s, &after);
+    s.type("s");
+    ASSERT_NE(s.row_of("Gesuchter String:"), -1) << s.dump();
+    s.press(key::esc);
+    s.press(key::enter);  // cell entry on record 1
+    ASSERT_TRUE(s.cursor_visible()) << s.dump();
+    s.type("Xaver");
+    s.click(5, 3);  // two Escs: the entry ends unchanged, then the browse
+    s.wait_exit();
+    ASSERT_EQ(after.names.size(), 5u);
+    EXPECT_EQ(after.names[0].substr(0, 18), "Hausmeister Krause");
+}
+
 }  // namespace

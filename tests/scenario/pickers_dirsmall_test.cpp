@@ -144,4 +144,25 @@ TEST(PickersFieldPicker, LettersDoNothingAndAClickChooses) {
     EXPECT_EQ(result, 3);
 }
 
+
+// The chooser's markers move the highlight like Up and Down (wrapping at
+// the ends); a click below the last name or on the frame does nothing.
+TEST(PickersDirsmall, MarkersMoveAndClicksOutsideTheNamesDoNothing) {
+    Scenario s({"EMPTY.DBF", "TYPES.DBF", "WIDE.DBF"});
+    s.set_mouse(true);
+    std::string result = "unset";
+    open_chooser(s, &result);
+    s.click(10, 13);  // ▼: TYPES.DBF
+    s.click(10, 13);  // ▼: WIDE.DBF
+    EXPECT_EQ(s.column_of(8, "12 Felder"), 30) << s.dump();
+    s.click(9, 13);   // ▲: TYPES.DBF
+    s.click(9, 18);   // row 9 shows no name (three files)
+    s.click(7, 28);   // the right frame
+    EXPECT_EQ(s.row_of("[*.DBF]"), 11) << s.dump();  // still open
+    s.press(key::enter);
+    s.press(key::enter);
+    s.wait_exit();
+    EXPECT_EQ(result, "TYPES.DBF");
+}
+
 }  // namespace

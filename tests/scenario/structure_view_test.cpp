@@ -114,4 +114,29 @@ TEST(StructurePreview, ALockedTableAsksAndNAbandons) {
     EXPECT_EQ(s.row_of("[*.DBF]"), -1) << s.dump();
 }
 
+
+// The mouse in the structure list: the markers on the left frame scroll,
+// the close box closes the view.
+TEST(StructureView, MarkersScrollAndTheCloseBoxCloses) {
+    Scenario s({"WIDE.DBF"});
+    s.set_mouse(true);
+    start_after_init(s, [](App& app) {
+        usenet(app, "WIDE.DBF", true);
+        app.globals().dateiname = "WIDE.DBF";
+        struview(app, 6, 17, app.globals()._fnwin);
+        app.console().inkey(0);
+    });
+    ASSERT_EQ(s.column_of(10, "CUSTNO"), 19) << s.dump();
+    s.click(14, 17);  // ▲ on the first line: wraps to the last
+    EXPECT_EQ(s.column_of(15, "ACTIVE"), 19) << s.dump();
+    s.click(15, 17);  // ▼ on the last line: wraps to the first
+    EXPECT_EQ(s.column_of(10, "CUSTNO"), 19) << s.dump();
+    s.click(15, 17);  // one line down: the list does not scroll yet
+    EXPECT_EQ(s.column_of(10, "CUSTNO"), 19) << s.dump();
+    s.click(6, 17);   // the close box
+    EXPECT_EQ(s.row_of("Struktur von"), -1) << s.dump();
+    s.press(key::enter);
+    s.wait_exit();
+}
+
 }  // namespace

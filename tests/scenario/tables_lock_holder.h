@@ -12,17 +12,18 @@
 
 namespace karteo::test {
 
-// A second process that holds an exclusive lock on a file until it is
-// killed, as another program on a shared drive would.
+// A second process that holds a lock on a file until it is killed, as
+// another program on a shared drive would. mode: LOCK_EX (default) or
+// LOCK_SH; locked() tells whether the second process got it.
 class LockHolder {
 public:
-    explicit LockHolder(const std::string& path) {
+    explicit LockHolder(const std::string& path, int mode = LOCK_EX) {
         int ready[2];
         if (pipe(ready) != 0) return;
         pid_t pid = fork();
         if (pid == 0) {
             int fd = open(path.c_str(), O_RDWR);
-            char ok = (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ? '1' : '0';
+            char ok = (fd >= 0 && flock(fd, mode | LOCK_NB) == 0) ? '1' : '0';
             if (write(ready[1], &ok, 1) != 1) _exit(1);
             for (;;) pause();
         }

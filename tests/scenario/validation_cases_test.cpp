@@ -54,6 +54,10 @@ TEST(ValidationTableNameDialog, Cases) {
         {"%D\\neu", false, "Ihre Eingabe ist nicht korrekt!", 0, 100, 2},
         {"Q:neu", false, "Das angegebene Laufwerk ist nicht gültig!", key::enter, 100, 1},
         {"C:\\keinverz\\neu", false, "Fehler im angegebenen Verzeichnis!!!", key::enter, 100, 1},
+        // A drive without a directory part: the empty directory part fails.
+        {"C:neu", false, "Fehler im angegebenen Verzeichnis!!!", key::enter, 100, 1},
+        // "\" alone is the root: the change passes, the character check refuses.
+        {"\\neu", false, "Ihre Eingabe ist nicht korrekt!", 0, 100, 2},
     };
     for (const auto& c : cases) {
         Scenario s({"TYPES.DBF"});
@@ -82,7 +86,9 @@ TEST(ValidationTableNameDialog, Cases) {
         EXPECT_EQ(result, c.result) << c.entry;
         EXPECT_EQ(dir_after, dir_before) << c.entry;  // case 5 changes no directory
         EXPECT_EQ(drive, 'C') << c.entry;
-        if (c.tone_f > 0) EXPECT_TRUE(has_tone(s, c.tone_f, c.tone_d)) << c.entry;
+        if (c.tone_f > 0) {
+            EXPECT_TRUE(has_tone(s, c.tone_f, c.tone_d)) << c.entry;
+        }
     }
 }
 
