@@ -3,7 +3,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 
 namespace xb {
 
@@ -34,19 +33,7 @@ Runtime::~Runtime() {
 }
 
 LocalTime Runtime::local_time() {
-    double t = wall_start_ + (console_.clock().now() - clock_start_);
-    auto secs = static_cast<std::time_t>(t);
-    std::tm tm{};
-    localtime_r(&secs, &tm);
-    LocalTime lt;
-    lt.year = tm.tm_year + 1900;
-    lt.month = tm.tm_mon + 1;
-    lt.day = tm.tm_mday;
-    lt.hour = tm.tm_hour;
-    lt.minute = tm.tm_min;
-    lt.second = tm.tm_sec;
-    lt.hundredths = static_cast<int>((t - static_cast<double>(secs)) * 100);
-    return lt;
+    return local_time_at(wall_start_ + (console_.clock().now() - clock_start_));
 }
 
 Value Runtime::eval(std::string_view text) {

@@ -1,16 +1,14 @@
 #include "runtime/expr/environment.h"
 
+#include <chrono>
 #include <ctime>
-#include <sys/time.h>
 
 namespace xb {
 
-LocalTime Environment::local_time() {
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    time_t t = tv.tv_sec;
+LocalTime local_time_at(double seconds) {
+    auto whole = static_cast<std::time_t>(seconds);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    localtime_r(&whole, &tm);
     LocalTime lt;
     lt.year = tm.tm_year + 1900;
     lt.month = tm.tm_mon + 1;
@@ -18,8 +16,13 @@ LocalTime Environment::local_time() {
     lt.hour = tm.tm_hour;
     lt.minute = tm.tm_min;
     lt.second = tm.tm_sec;
-    lt.hundredths = static_cast<int>(tv.tv_usec / 10000);
+    lt.hundredths = static_cast<int>((seconds - static_cast<double>(whole)) * 100);
     return lt;
+}
+
+LocalTime Environment::local_time() {
+    using namespace std::chrono;
+    return local_time_at(duration<double>(system_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace xb

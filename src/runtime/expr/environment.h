@@ -68,4 +68,7 @@ public:
     virtual LocalTime local_time();
 };
 
+// Local calendar time of a moment given in seconds since 1970.
+LocalTime local_time_at(double seconds_since_epoch);
+
 }  // namespace xb
