@@ -201,6 +201,23 @@ TEST(Render, OnlyAtWaitsAndAtMostEveryFiftyMillisecondsDuringWork) {
     EXPECT_EQ(f.backend.screen()[80].ch, 'x');
 }
 
+TEST(Render, CursorShowsWhereSetPosPutItAndOnlyWhileOn) {
+    Fixture f;
+    EXPECT_TRUE(f.con.set_cursor(false));  // on at the start
+    f.con.set_pos(7, 12);
+    f.con.flush();
+    EXPECT_FALSE(f.backend.cursor_visible());
+    EXPECT_EQ(f.backend.cursor_row(), 7);
+    EXPECT_EQ(f.backend.cursor_col(), 12);
+    EXPECT_FALSE(f.con.set_cursor(true));
+    f.con.say(3, 70, "0123456789ABC");  // leaves COL() beyond the screen
+    f.con.flush();
+    EXPECT_TRUE(f.backend.cursor_visible());
+    EXPECT_EQ(f.backend.cursor_row(), 3);
+    EXPECT_EQ(f.backend.cursor_col(), 79);  // drawn at the edge, COL() keeps 83
+    EXPECT_EQ(f.con.col(), 83);
+}
+
 TEST(Palette, LevelsAreScaledAndClamped) {
     Fixture f;
     f.con.set_rgb(1, 0, 32, 62);

@@ -40,11 +40,11 @@ class Tmux {
 public:
     // Starts the program in a detached 80 x 25 session; when it ends the
     // pane shows "EXIT=<status>".
-    Tmux(const std::string& args, const std::string& env = "") {
+    Tmux(const std::string& args, const std::string& env = "", const std::string& name = "karteo") {
         socket_ = "karteo-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter_++);
         dir_ = std::filesystem::temp_directory_path() / socket_;
         std::filesystem::create_directories(dir_);
-        std::string program = std::string(KARTEO_BINARY_DIR) + "/src/karteo";
+        std::string program = std::string(KARTEO_BINARY_DIR) + "/src/" + name;
         std::string inner = "cd " + shell_quote(dir_.string()) +
                             " && env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " + env + " " +
                             shell_quote(program) + " " + args +
@@ -150,6 +150,19 @@ TEST(TerminalE2E, UsageTextThenAnyKeyEnds) {
     EXPECT_TRUE(t.wait_for("EXIT=0")) << t.screen();
 }
 
+TEST(TerminalE2E, TheUsageNameIsALinkToTheProgram) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(KARTEO_BINARY_DIR) / "src";
+    ASSERT_TRUE(fs::is_symlink(dir / "krt1_28"));
+    EXPECT_TRUE(fs::equivalent(dir / "krt1_28", dir / "karteo"));
+    NEED_TMUX();
+    Tmux t("", "", "krt1_28");
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.wait_for("Weiter mit beliebiger Taste...")) << t.screen();
+    t.keys("Enter");
+    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.screen();
+}
+
 TEST(TerminalE2E, KeysAndMouseArriveAsTheirCodes) {
     NEED_TMUX();
     Tmux t("WIN", "KARTEO_KEYECHO=1");
@@ -168,6 +181,15 @@ TEST(TerminalE2E, KeysAndMouseArriveAsTheirCodes) {
         {"Left", nullptr, "Taste: 19"},   {"Right", nullptr, "Taste: 4"},
         {"PageDown", nullptr, "Taste: 3"}, {"C-Home", nullptr, "Taste: 29"},
         {"Enter", nullptr, "Taste: 13"},  {"C-c", nullptr, "Taste: 3"},
+        {"Tab", nullptr, "Taste: 9"},     {"BTab", nullptr, "Taste: 271"},
+        {"BSpace", nullptr, "Taste: 8"},  {"C-s", nullptr, "Taste: 0"},
+        {"Home", nullptr, "Taste: 1"},    {"End", nullptr, "Taste: 6"},
+        {"PPage", nullptr, "Taste: 18"},  {"IC", nullptr, "Taste: 22"},
+        {"DC", nullptr, "Taste: 7"},      {"C-End", nullptr, "Taste: 23"},
+        {"C-Left", nullptr, "Taste: 26"}, {"C-PPage", nullptr, "Taste: 31"},
+        {"F5", nullptr, "Taste: -4"},     {"F11", nullptr, "Taste: -40"},
+        {"S-F2", nullptr, "Taste: -11"},  {"C-F3", nullptr, "Taste: -22"},
+        {"M-F1", nullptr, "Taste: -30"},  {"M-z", nullptr, "Taste: 300"},
         {nullptr, "\xc3\xa4", "Taste: 132"},
         {nullptr, "\x1b[<0;11;6M", "Taste: 255 Maus 5,10 Knopf 1 Ereignis 2"},
         {nullptr, "\x1b[<2;80;25M", "Taste: 255 Maus 24,79 Knopf 2 Ereignis 8"},

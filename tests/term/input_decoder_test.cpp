@@ -66,9 +66,44 @@ TEST(InputDecoder, TerminalSequencesBecomeKeyCodes) {
         {"sgr motion", "\x1b[<35;40;12M", {1001}},
         {"sgr wheel ignored", "\x1b[<64;5;5M", {}},
         {"sgr outside the screen ignored", "\x1b[<0;81;1M\x1b[<0;1;26M", {}},
+        {"linux console f1-f5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {28, -1, -2, -3, -4}},
+        {"linux console unknown dropped", "\x1b[[Zq", {'q'}},
         {"x10 mouse", std::string("\x1b[M") + char(32) + char(33 + 4) + char(33 + 2), {1002}},
     };
     for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
+}
+
+// Every Alt + letter, as ESC prefix and as meta byte (bit 7 set), in both
+// cases, gives the code of the key table: 256 + the scan code, 0 for C, D.
+TEST(InputDecoder, EveryAltLetterInBothForms) {
+    struct Alt {
+        char letter;
+        int code;
+    };
+    const Alt table[] = {
+        {'q', 272}, {'w', 273}, {'e', 274}, {'r', 275}, {'t', 276}, {'y', 277}, {'u', 278},
+        {'i', 279}, {'o', 280}, {'p', 281}, {'a', 286}, {'s', 287}, {'d', 0},   {'f', 289},
+        {'g', 290}, {'h', 291}, {'j', 292}, {'k', 293}, {'l', 294}, {'z', 300}, {'x', 301},
+        {'c', 0},   {'v', 303}, {'b', 304}, {'n', 305}, {'m', 306},
+    };
+    for (const Alt& a : table) {
+        char upper = static_cast<char>(a.letter - 'a' + 'A');
+        for (char c : {a.letter, upper}) {
+            EXPECT_EQ(decode(std::string("\x1b") + c), std::vector<int>{a.code}) << "ESC " << c;
+            EXPECT_EQ(decode(std::string(1, static_cast<char>(c | 0x80))), std::vector<int>{a.code})
+                << "meta " << c;
+        }
+    }
+    // Meta bytes one after another each stand for themselves.
+    EXPECT_EQ(decode("\xf8\xf1\xe6"), (std::vector<int>{301, 272, 289}));
+}
+
+TEST(InputDecoder, EveryCtrlLetterIsItsPositionAndCtrlSIsZero) {
+    for (int n = 1; n <= 26; ++n) {
+        int want = n == 19 ? 0 : n;  // Ctrl-H, Ctrl-I, Ctrl-M are Backspace, Tab, Enter: same codes
+        EXPECT_EQ(decode(std::string(1, static_cast<char>(n))), std::vector<int>{want}) << "Ctrl-" << char('A' + n - 1);
+        EXPECT_EQ(key::ctrl(static_cast<char>('a' + n - 1)), want);
+    }
 }
 
 TEST(InputDecoder, NbspIsDroppedBecauseTypingNeverGivesTheMouseKey) {

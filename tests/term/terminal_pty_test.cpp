@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "runtime/console/keys.h"
 #include "runtime/term/terminal_backend.h"
+#include "runtime/value/error.h"
 
 namespace xb {
 namespace {
@@ -96,6 +98,44 @@ TEST(TerminalBackendPty, SendsOnlyChangedCellsAndDecodesKeys) {
     EXPECT_NE(last.find("\x1b]4;4;rgb:00/82/fb\x07"), std::string::npos);
     EXPECT_NE(last.find("\x1b]104\x07"), std::string::npos);  // the terminal's palette back
     EXPECT_NE(last.find("\x1b[?1006l"), std::string::npos);  // mouse reporting off again
+}
+
+// A terminal that hangs up while the program waits (here the other end
+// closes) ends the program like QUIT with status 1.
+TEST(TerminalBackendPty, AHangUpEndsTheWaitWithQuit) {
+    int master = -1;
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        int code = 10;
+        try {
+            TerminalBackend t;
+            signal(SIGHUP, SIG_IGN);  // only the read may tell of the hang-up
+            ScreenCells cells{};
+            RenderState st;
+            st.cells = &cells;
+            t.render(st);
+            t.poll_input(-1);
+            code = 11;
+        } catch (const Quit& q) {
+            code = 40 + q.status;
+        } catch (const Error&) {
+            code = 20;
+        } catch (...) {
+            code = 30;
+        }
+        _exit(code);
+    }
+    EXPECT_FALSE(read_until_quiet(master).empty());
+    close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 41);
 }
 
 }  // namespace

@@ -126,6 +126,14 @@ InputDecoder::Step InputDecoder::decode_csi(std::optional<InputEvent>& out, std:
         out = mouse(b, x, y, false);
         return out ? Step::Event : Step::Skip;
     }
+    if (buf_.size() >= 3 && buf_[2] == '[') {  // Linux console F1..F5: ESC [ [ A .. E
+        if (buf_.size() < 4) return Step::Incomplete;
+        used = 4;
+        char f = buf_[3];
+        if (f < 'A' || f > 'E') return Step::Skip;
+        out = key_event(key::fn(f - 'A' + 1));
+        return Step::Event;
+    }
     std::size_t i = 2;
     bool sgr_mouse = buf_.size() > 2 && buf_[2] == '<';
     if (sgr_mouse) i = 3;

@@ -4,9 +4,9 @@
 // only where it is a CP437 character 32..126 or 128..254, so typing never
 // yields a control code or the mouse key), control keys, CSI and SS3
 // sequences for cursor, editing and function keys with their Shift, Ctrl
-// and Alt modifiers, Alt + letter as ESC prefix or as a meta byte, and SGR
-// mouse reports (and the older X10 form). Unknown sequences are dropped
-// whole.
+// and Alt modifiers (and the Linux console's F1..F5), Alt + letter as ESC
+// prefix or as a meta byte, and SGR mouse reports (and the older X10 form).
+// Unknown sequences are dropped whole.
 //
 // The decoder never waits. When the buffer ends in the middle of a sequence
 // (a lone ESC, a partial CSI, a partial UTF-8 character) next() returns

@@ -299,6 +299,9 @@ std::optional<InputEvent> TerminalBackend::poll_input(double timeout_seconds) {
         ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
+            // A hung-up terminal reads EIO for ever: end the program the
+            // normal way rather than raise an error every wait would repeat.
+            if (errno == EIO) throw Quit{1};
             throw Error(ErrorClass::Misc, "terminal input failed");
         }
         if (n == 0) throw Quit{1};  // the terminal went away

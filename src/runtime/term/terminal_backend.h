@@ -15,7 +15,9 @@
 // The terminal is restored on every way out: the destructor, SIGTERM,
 // SIGHUP, SIGQUIT and the crash signals (the handler only restores the
 // saved termios and writes a prepared reset sequence, then re-raises the
-// signal). SIGINT is ignored. At most one TerminalBackend exists at a time.
+// signal). SIGINT is ignored. When the terminal goes away (end of input, a
+// hang-up) a wait throws xb::Quit{1}. At most one TerminalBackend exists at
+// a time.
 #pragma once
 
 #include <memory>
