@@ -4,65 +4,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "e2e/tmux_session.h"
+
 namespace {
 
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string output_of(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
-    return out;
-}
-
-class Session {
-public:
-    explicit Session(const std::filesystem::path& dir) {
-        socket_ = "karteo-browse-e2e-" + std::to_string(getpid());
-        std::string program = std::string(KARTEO_BINARY_DIR) + "/src/karteo";
-        std::string inner = "cd " + quote(dir.string()) +
-                            " && env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " + quote(program) +
-                            " WIN; echo EXIT=$?; sleep 60";
-        started_ = run("-f /dev/null new-session -d -x 80 -y 25 " + quote(inner));
-    }
-    ~Session() { run("kill-server >/dev/null 2>&1"); }
-    bool started() const { return started_; }
-    void keys(const std::string& names) { run("send-keys " + names); }
-    std::string screen() { return output_of(tmux() + " capture-pane -p"); }
-    // Waits until the screen shows text (at most 10 s).
-    bool wait_for(const std::string& text) {
-        for (int i = 0; i < 200; ++i) {
-            if (screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-private:
-    std::string tmux() const { return "tmux -L " + socket_; }
-    bool run(const std::string& args) { return std::system((tmux() + " " + args).c_str()) == 0; }
-    std::string socket_;
-    bool started_ = false;
-};
+using karteo_e2e::Tmux;
 
 TEST(BrowseDemoE2E, OpenKundenFromTheChooserAndBrowse) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
+    NEED_TMUX();
     // The demo directory of the source tree (this file is tests/e2e/...).
     const std::filesystem::path demo =
         std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "demo";
@@ -73,7 +28,7 @@ TEST(BrowseDemoE2E, OpenKundenFromTheChooserAndBrowse) {
     for (const char* f : {"ARTIKEL.DBF", "BESTELL.DBF", "KUNDEN.DBF", "KUNDEN.DBT", "PERSONAL.DBF", "TERMINE.DBF"})
         std::filesystem::copy_file(demo / f, dir / f, std::filesystem::copy_options::overwrite_existing);
     {
-        Session s(dir);
+        Tmux s("WIN", "", "karteo", dir);
         ASSERT_TRUE(s.started());
         ASSERT_TRUE(s.wait_for("Datei")) << s.screen();
         s.keys("Enter");  // Öffnen
