@@ -14,15 +14,7 @@ namespace xb {
 
 // ---- table -----------------------------------------------------------------
 
-std::string FunctionTable::canonical(std::string_view name) {
-    std::string k;
-    k.reserve(10);
-    for (char c : name) {
-        if (k.size() == 10) break;
-        k += cp437_upper(c);
-    }
-    return k;
-}
+std::string FunctionTable::canonical(std::string_view name) { return identifier_key(name); }
 
 void FunctionTable::add(std::string_view name, Function fn) { add_typed(name, std::move(fn), 0, false); }
 

@@ -126,8 +126,8 @@ bool GetBuffer::accepts(int i, unsigned char c, unsigned char& stored) const {
     switch (t) {
         case '9': ok = is_digit(c); break;
         case '#': ok = is_digit(c) || c == ' ' || c == '+' || c == '-'; break;
-        case 'A': case 'a': ok = cp437_is_letter(c); break;
-        case 'N': case 'n': ok = cp437_is_letter(c) || is_digit(c); break;
+        case 'A': case 'a': ok = picture_letter(c); break;
+        case 'N': case 'n': ok = picture_letter(c) || is_digit(c); break;
         case 'L': case 'l': case 'Y': case 'y': {
             int a = logical_answer(c);
             ok = a >= 0;

@@ -243,22 +243,7 @@ long date_from_text(std::string_view text, const Settings& settings, bool& valid
 
 // ---- characters -----------------------------------------------------------
 
-unsigned char cp437_upper(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    switch (c) {
-        case 0x84: return 0x8E;  // ä
-        case 0x94: return 0x99;  // ö
-        case 0x81: return 0x9A;  // ü
-        case 0x82: return 0x90;  // é
-        case 0x86: return 0x8F;  // å
-        case 0x91: return 0x92;  // æ
-        case 0x87: return 0x80;  // ç
-        case 0xA4: return 0xA5;  // ñ
-        default: return c;
-    }
-}
-
-bool cp437_is_letter(unsigned char c) {
+bool picture_letter(unsigned char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
     if (c >= 0x80 && c <= 0xA5) return c != 0x9B && c != 0x9C && c != 0x9D && c != 0x9E && c != 0x9F;
     return c == 0xE1;  // ß

@@ -15,6 +15,8 @@
 // is given; nothing touches the console.
 #pragma once
 
+#include "runtime/value/cp437.h"
+
 #include <string>
 #include <string_view>
 
@@ -53,9 +55,8 @@ std::string date_template(const Settings& settings);
 // impossible date sets valid to false and gives 0.
 long date_from_text(std::string_view text, const Settings& settings, bool& valid);
 
-// CP437 letters that have both cases map to each other (ä Ä, ö Ö, ü Ü, é É,
-// å Å, æ Æ, ç Ç, ñ Ñ); ASCII as usual.
-unsigned char cp437_upper(unsigned char c);
-bool cp437_is_letter(unsigned char c);
+// Letters a picture's A and ! positions take: ASCII, the accented CP437
+// letters of 0x80-0xA5 and ß.
+bool picture_letter(unsigned char c);
 
 }  // namespace xb

@@ -94,6 +94,7 @@ inline constexpr std::array<unsigned char, 256> cp437_lower_table = [] {
 constexpr char cp437_upper(char c) {
     return static_cast<char>(cp437_upper_table[static_cast<unsigned char>(c)]);
 }
+constexpr unsigned char cp437_upper(unsigned char c) { return cp437_upper_table[c]; }
 constexpr char cp437_lower(char c) {
     return static_cast<char>(cp437_lower_table[static_cast<unsigned char>(c)]);
 }
@@ -102,6 +103,18 @@ constexpr char cp437_lower(char c) {
 constexpr bool cp437_is_letter(char c) {
     auto b = static_cast<unsigned char>(c);
     return cp437_upper_table[b] != b || cp437_lower_table[b] != b || b == 0xE1;
+}
+
+// The key a name of the language is looked up by: upper case, significant
+// to its first 10 characters (variables, functions).
+inline std::string identifier_key(std::string_view name) {
+    std::string k;
+    k.reserve(10);
+    for (char c : name) {
+        if (k.size() == 10) break;
+        k += cp437_upper(c);
+    }
+    return k;
 }
 
 // UTF-8 -> CP437 at run time; characters CP437 lacks become '?'.

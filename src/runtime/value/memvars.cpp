@@ -6,15 +6,7 @@
 
 namespace xb {
 
-std::string Memvars::key(std::string_view name) {
-    std::string k;
-    k.reserve(10);
-    for (char c : name) {
-        if (k.size() == 10) break;
-        k += cp437_upper(c);
-    }
-    return k;
-}
+std::string Memvars::key(std::string_view name) { return identifier_key(name); }
 
 Value* Memvars::create(std::string_view name, Value v) {
     Value& slot = vars_[key(name)];
