@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/forms/widget_wait.h"
 #include "runtime/forms/picture.h"
 
 namespace xb {
@@ -154,15 +155,8 @@ int achoice(Runtime& rt, int top, int left, int bottom, int right,
     Picker p(rt, top, left, bottom, right, items, selectable);
     p.open(first, window_row);
 
-    WaitContext ctx;
-    ctx.proc = rt.proc_name(0);
-    ctx.line = rt.proc_line(0);
-    ctx.var = rt.read_state().var;  // READVAR() of a READ this runs inside, else ""
     bool handler_ran = false;
-    ctx.after_handler = [&] {
-        handler_ran = true;
-        return true;
-    };
+    WaitContext ctx = widget_wait_context(rt, handler_ran);
 
     // Answers of the user function: 0 and 1 end the list.
     auto answer = [&](int code, int& result) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "runtime/forms/widget_wait.h"
 #include "runtime/forms/picture.h"
 
 namespace xb {
@@ -265,15 +266,8 @@ void dbedit(Runtime& rt, WorkArea& area, Environment& env, int top, int left, in
                         i < headings.size() ? headings[i] : "");
     grid.rebuild(0);
 
-    WaitContext ctx;
-    ctx.proc = rt.proc_name(0);
-    ctx.line = rt.proc_line(0);
-    ctx.var = rt.read_state().var;  // READVAR() of a READ this runs inside, else ""
     bool handler_ran = false;
-    ctx.after_handler = [&] {
-        handler_ran = true;
-        return true;
-    };
+    WaitContext ctx = widget_wait_context(rt, handler_ran);
 
     // Acts on the user function's answer; false ends the grid.
     auto answer = [&](int mode) {

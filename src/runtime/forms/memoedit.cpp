@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/forms/widget_wait.h"
 #include "runtime/forms/memo_buffer.h"
 
 namespace xb {
@@ -50,15 +51,8 @@ std::string memoedit(Runtime& rt, std::string_view text, int top, int left, int 
         else con.set_pos(top + buf.cursor_row() - buf.view_top(), left + buf.cursor_col() - buf.view_left());
     };
 
-    WaitContext ctx;
-    ctx.proc = rt.proc_name(0);
-    ctx.line = rt.proc_line(0);
-    ctx.var = rt.read_state().var;  // READVAR() of a READ this runs inside, else ""
     bool handler_ran = false;
-    ctx.after_handler = [&] {
-        handler_ran = true;
-        return true;
-    };
+    WaitContext ctx = widget_wait_context(rt, handler_ran);
 
     for (;;) {
         draw();
