@@ -211,7 +211,7 @@ std::string DbeditGrid::format(const Column& c, const Value& v) const {
         case Type::C: return v.text();
         case Type::M: return "<Memo>";
         case Type::N: return format_number(v.number_value(), v.length(), v.decimals());
-        case Type::D: return date_text(v.julian(), rt_.settings());
+        case Type::D: return dtoc(v.julian(), rt_.settings());
         case Type::L: return v.logical_value() ? "T" : "F";
         case Type::Nil: return "NIL";
     }

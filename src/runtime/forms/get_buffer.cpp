@@ -72,7 +72,7 @@ void GetBuffer::build(const Value& value) {
             text_ = transform(value.type() == Type::N ? value : Value::number(0), p, settings_);
             break;
         case Type::D:
-            text_ = date_text(value.type() == Type::D ? value.julian() : 0, settings_);
+            text_ = dtoc(value.type() == Type::D ? value.julian() : 0, settings_);
             break;
         case Type::L:
             text_ = transform(value.type() == Type::L ? value : Value::logical(false), p, settings_);

@@ -119,7 +119,7 @@ std::string transform(const Value& value, const Picture& picture, const Settings
         case Type::C:
         case Type::M: return transform_text(value.text(), picture);
         case Type::N: return transform_number(value, picture);
-        case Type::D: return date_text(value.julian(), settings);
+        case Type::D: return dtoc(value.julian(), settings);
         case Type::L: return transform_logical(value.logical_value(), picture);
         case Type::Nil: return "NIL";
     }
@@ -146,64 +146,20 @@ std::string get_pic(char field_type, int length, int decimals, const Value& valu
 
 // ---- dates ----------------------------------------------------------------
 
-namespace {
-
-// Order of the parts (d, m, y) and the separator of a date format.
-struct DateShape {
-    char order[3];
-    char sep;
-};
-
-DateShape shape_of(DateFormat f) {
-    switch (f) {
-        case DateFormat::German: return {{'d', 'm', 'y'}, '.'};
-        case DateFormat::British: return {{'d', 'm', 'y'}, '/'};
-        case DateFormat::Ansi: return {{'y', 'm', 'd'}, '.'};
-        case DateFormat::American: break;
-    }
-    return {{'m', 'd', 'y'}, '/'};
-}
-
-}  // namespace
 
 std::string date_template(const Settings& settings) {
-    DateShape sh = shape_of(settings.date_format);
+    DateLayout sh = date_layout(settings.date_format);
     std::string out;
     for (int k = 0; k < 3; ++k) {
-        if (k) out += sh.sep;
+        if (k) out += sh.separator;
         out += (sh.order[k] == 'y' && settings.century) ? "9999" : "99";
-    }
-    return out;
-}
-
-std::string date_text(long julian, const Settings& settings) {
-    DateShape sh = shape_of(settings.date_format);
-    if (julian <= 0) {
-        std::string t = date_template(settings);
-        for (auto& c : t) if (c == '9') c = ' ';
-        return t;
-    }
-    int y, m, d;
-    ymd_from_julian(julian, y, m, d);
-    std::string out;
-    char buf[8];
-    for (int k = 0; k < 3; ++k) {
-        if (k) out += sh.sep;
-        switch (sh.order[k]) {
-            case 'd': std::snprintf(buf, sizeof buf, "%02d", d); break;
-            case 'm': std::snprintf(buf, sizeof buf, "%02d", m); break;
-            default:
-                if (settings.century) std::snprintf(buf, sizeof buf, "%04d", y % 10000);
-                else std::snprintf(buf, sizeof buf, "%02d", y % 100);
-        }
-        out += buf;
     }
     return out;
 }
 
 long date_from_text(std::string_view text, const Settings& settings, bool& valid) {
     valid = true;
-    DateShape sh = shape_of(settings.date_format);
+    DateLayout sh = date_layout(settings.date_format);
     int parts[3] = {0, 0, 0};
     int digits[3] = {0, 0, 0};
     int k = 0;

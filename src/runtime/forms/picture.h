@@ -47,8 +47,6 @@ std::string get_pic(char field_type, int length, int decimals, const Value& valu
 
 // ---- helpers shared by the form widgets ----------------------------------
 
-// DTOC under the settings (empty date: blanks in the date's shape).
-std::string date_text(long julian, const Settings& settings);
 // The date's shape as a template: "99.99.9999" for German with century.
 std::string date_template(const Settings& settings);
 // CTOD under the settings. Blank digits give the empty date (valid); an

@@ -139,15 +139,7 @@ std::string format_number(double v, int len, int dec) {
 
 // ---- text forms ----------------------------------------------------------
 
-namespace {
-
-// Field order of a date format: 'd', 'm', 'y' in the order they are written.
-struct DateLayout {
-    char order[3];
-    char separator;
-};
-
-DateLayout layout_of(DateFormat f) {
+DateLayout date_layout(DateFormat f) {
     switch (f) {
     case DateFormat::German: return {{'d', 'm', 'y'}, '.'};
     case DateFormat::British: return {{'d', 'm', 'y'}, '/'};
@@ -157,10 +149,8 @@ DateLayout layout_of(DateFormat f) {
     return {{'m', 'd', 'y'}, '/'};
 }
 
-}  // namespace
-
 std::string dtoc(long julian, const Settings& settings) {
-    DateLayout l = layout_of(settings.date_format);
+    DateLayout l = date_layout(settings.date_format);
     int year = 0, month = 0, day = 0;
     bool empty = julian <= 0;
     if (!empty) ymd_from_julian(julian, year, month, day);
@@ -185,7 +175,7 @@ std::string dtoc(long julian, const Settings& settings) {
 }
 
 long ctod(std::string_view text, const Settings& settings) {
-    DateLayout l = layout_of(settings.date_format);
+    DateLayout l = date_layout(settings.date_format);
     long parts[3] = {0, 0, 0};
     int digits[3] = {0, 0, 0};
     std::size_t i = 0;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/value/settings.h"
+
 namespace xb {
 
 struct Settings;
@@ -75,6 +77,14 @@ std::string format_number(double v, int len, int dec);
 double round_half_away(double v, int dec);
 
 // ---- text forms ----------------------------------------------------------
+
+// Order of day, month and year ('d', 'm', 'y') and the separator of a SET
+// DATE format.
+struct DateLayout {
+    char order[3];
+    char separator;
+};
+DateLayout date_layout(DateFormat format);
 
 // DTOC: the date in the SET DATE / SET CENTURY form ("24.12.2026" for
 // GERMAN with CENTURY ON); the empty date shows blanks where the digits go
