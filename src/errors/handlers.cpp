@@ -1,6 +1,7 @@
 #include "errors/handlers.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "errors/error_log_text.h"
 #include "runtime/os/filesystem.h"
@@ -28,18 +29,15 @@ int line_of(App& app, const xb::Error& e) {
     return app.rt().proc_name(0).empty() ? 0 : app.rt().proc_line(0);
 }
 
-std::string date_text(long julian) {
-    int y = 0, m = 0, d = 0;
-    xb::ymd_from_julian(julian, y, m, d);
+std::string date_text(const xb::LocalTime& t) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", t.day % 100, t.month % 100, t.year % 10000);
     return buf;
 }
 
-std::string time_text(double seconds) {
-    long s = static_cast<long>(seconds) % 86400;
+std::string time_text(const xb::LocalTime& t) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", s / 3600, (s / 60) % 60, s % 60);
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
     return buf;
 }
 
@@ -124,13 +122,8 @@ bool new_fehler(App& app) {
 }
 
 double seconds_of_day(App& app) {
-    auto& g = app.globals();
-    const double now = app.console().clock().now();
-    if (g.clock_base_wall < 0) {
-        g.clock_base_wall = xb::seconds_since_midnight();
-        g.clock_base = now;
-    }
-    return std::fmod(g.clock_base_wall + (now - g.clock_base), 86400.0);
+    const xb::LocalTime now = app.rt().local_time();
+    return now.hour * 3600.0 + now.minute * 60.0 + now.second + now.hundredths / 100.0;
 }
 
 std::optional<std::string> log_fehler(App& app, const std::string& handler, const xb::Error& e,
@@ -138,16 +131,19 @@ std::optional<std::string> log_fehler(App& app, const std::string& handler, cons
     if (!drive_read(app)) return std::nullopt;
     auto& fs = filesystem(app);
     std::string name;
-    double t = 0;
+    xb::LocalTime when;
     for (;;) {
-        t = seconds_of_day(app);
+        // Date, time and name from one reading of the clock, as SECONDS(),
+        // DATE() and TIME() report it.
+        when = app.rt().local_time();
+        const double t = when.hour * 3600.0 + when.minute * 60.0 + when.second + when.hundredths / 100.0;
         name = error_log_name(t);
         if (!fs.file_exists(name)) break;
         // Wait for the clock to reach the next second.
         double rest = std::floor(t) + 1.0 - t;
         app.console().clock().sleep(rest > 0 ? rest + 0.001 : 0.001);
     }
-    const std::string text = error_log_text(date_text(xb::today_julian()), time_text(t), handler,
+    const std::string text = error_log_text(date_text(when), time_text(when), handler,
                                             e.full_message(), proc_of(app, e), line_of(app, e),
                                             fourth);
     int h = fs.fcreate(name, 0);

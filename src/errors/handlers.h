@@ -39,9 +39,9 @@ bool print_erro(App& app, const xb::Error& e);
 // for errors that reach them undispatched). Returns only for a printer retry.
 bool handle_error(App& app, const xb::Error& e);
 
-// Seconds since midnight on the runtime clock (wall time at the first call
-// plus the clock's progress), so waits for the next second run on the same
-// clock as everything else.
+// Seconds since midnight as SECONDS() reports them (the runtime's wall time,
+// which follows the console clock), so waits for the next second run on the
+// same clock as everything else.
 double seconds_of_day(App& app);
 
 // Registers the handlers with the runtime's error dispatch and BALKEN with

@@ -115,9 +115,6 @@ struct FrameGlobals {
 
     std::string _aktfarb;
 
-    // Time of day on the runtime clock (errors/handlers.h seconds_of_day).
-    double clock_base_wall = -1, clock_base = 0;
-
     // ---- menu actions by name (PROZ1_1 ...), filled at start ----
     std::map<std::string, std::function<void(App&, MenuContext&)>> menu_actions;
     // Scratch files this run made; the shut-down erases exactly these.

@@ -15,6 +15,7 @@ namespace karteo {
 // ZENTR / _ZENTR: text padded to width, (width - length) / 2 blanks before.
 // A text longer than width is returned unchanged.
 std::string zentr(const std::string& text, int width);
+inline std::string _zentr(const std::string& text, int width) { return zentr(text, width); }
 
 // CENTER's column: (80 - length) / 2, for texts of 80 or more (120 - length) / 2.
 int center_column(int length);

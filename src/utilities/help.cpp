@@ -5,6 +5,7 @@
 #include "shell/file_helpers.h"
 #include "shell/key_names.h"
 #include "shell/tables_bridge.h"
+#include "tables/table_helpers.h"
 #include "ui/layout.h"
 #include "ui/message_box.h"
 #include "ui/mouse_handlers.h"
@@ -93,7 +94,9 @@ void help(App& app, const std::string& proc, int /*line*/, const std::string& va
             int n;
             ~CloseArea() { ws.area(n).close(); }
         } close_help{ws, help_area};
-        area.use(g._wohelp + "help.dbf", xb::UseMode::Exclusive);
+        // Through USENET: a help table another program holds is retried and
+        // asked about like every other table.
+        usenet(app, g._wohelp + "help.dbf", true);
         if (!fs.file_exists(g._wohelp + "help.ntx")) {
             index_on(app, "_lookit", g._wohelp + "help");
         } else {
@@ -138,35 +141,42 @@ void dohelp(App& app) {
     auto& g = app.globals();
     auto& ws = workspace(app);
     const int area_before = ws.current_number();
+    // A free area: the tables the user has open stay untouched.
     ws.select(0);
+    struct BackToArea {
+        xb::Workspace& ws;
+        int n;
+        ~BackToArea() { ws.select(n); }
+    } back{ws, area_before};
+
+    // The structure table, through the same helpers as every other table,
+    // so that a write-protected drive or a held file is asked about.
     const std::string structure = g._dir + "temp.dbf";
-    ws.create_structure_table(structure);
-    {
+    create_(app, structure, "");
+    usenet(app, structure, false);
+    struct Row {
+        const char* name;
+        const char* type;
+        int len;
+    };
+    const Row rows[] = {{"_LOOKIT", "C", 40}, {"_TOP", "N", 2},    {"_LEFT", "N", 2},
+                        {"_BOTTOM", "N", 2},  {"_RIGHT", "N", 2}, {"_HELPSCR", "M", 10}};
+    for (const auto& r : rows) {
+        appendnet(app);
         auto& area = ws.current();
-        area.use(structure, xb::UseMode::Exclusive);
-        struct Row {
-            const char* name;
-            const char* type;
-            int len;
-        };
-        const Row rows[] = {{"_LOOKIT", "C", 40}, {"_TOP", "N", 2},    {"_LEFT", "N", 2},
-                            {"_BOTTOM", "N", 2},  {"_RIGHT", "N", 2}, {"_HELPSCR", "M", 10}};
-        for (const auto& r : rows) {
-            area.append_blank();
-            area.put(std::string_view("FIELD_NAME"), xb::Value::chr(r.name));
-            area.put(std::string_view("FIELD_TYPE"), xb::Value::chr(r.type));
-            area.put(std::string_view("FIELD_LEN"), xb::Value::number(r.len, 3, 0));
-            area.put(std::string_view("FIELD_DEC"), xb::Value::number(0, 3, 0));
-        }
-        area.close();
+        area.put(std::string_view("FIELD_NAME"), xb::Value::chr(r.name));
+        area.put(std::string_view("FIELD_TYPE"), xb::Value::chr(r.type));
+        area.put(std::string_view("FIELD_LEN"), xb::Value::number(r.len, 3, 0));
+        area.put(std::string_view("FIELD_DEC"), xb::Value::number(0, 3, 0));
     }
-    ws.create_from(g._wohelp + "help.dbf", structure);
+    ws.current().close();
+
+    // The help table replaces a file of that name; then its index.
+    create_(app, g._wohelp + "help.dbf", structure);
     del(app, structure);
-    auto& area = ws.current();
-    area.use(g._wohelp + "help.dbf", xb::UseMode::Exclusive);
+    usenet(app, g._wohelp + "help.dbf", true);
     index_on(app, "_lookit", g._wohelp + "help");
-    area.close();
-    ws.select(area_before);
+    ws.current().close();
 }
 
 }  // namespace karteo

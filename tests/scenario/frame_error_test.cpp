@@ -264,3 +264,132 @@ TEST(FrameErrors, NoLogWhenTheDriveTestIsDeclinedButTheMessageIsShown) {
     s.wait_exit();
     EXPECT_TRUE(log_files(s.dir()).empty());
 }
+
+TEST(FrameErrors, DialogKindsRestoreIndexAndFilterFromTheSnapshot) {
+    struct Case {
+        const char* kind;
+        const char* index;   // _FEHLER2
+        const char* filter;  // _FEHLER3
+        int order;           // INDEXORD() afterwards
+        const char* filter_after;
+        long recno;          // record 7 has the blank NAME, first by the index
+    } cases[] = {
+        // A search dialog with an index open at its start: reopened with it
+        // and with the previous filter.
+        {"SUCHEN", "I_TYPES", "QTY > 0", 1, "QTY > 0", 7},
+        {"LOESCHEN", "", "", 0, "", 1},
+        // The filter dialog's own condition failed: no filter afterwards.
+        {"FILTER", "I_TYPES", "QTY > 0", 1, "", 7},
+    };
+    for (const auto& c : cases) {
+        int order = -1;
+        long recno = -1;
+        std::string filter_after = "?", dbf_after;
+        Scenario s({"TYPES.DBF"});
+        start_after_init(s, [&](App& app) {
+            auto& g = app.globals();
+            auto& area = workspace(app).current();
+            area.use("TYPES", xb::UseMode::Exclusive);
+            index_on(app, "NAME", "I_TYPES");
+            close_databases(app);
+            area.use("TYPES", xb::UseMode::Exclusive);
+            area.go_bottom();
+            g._errorart = c.kind;
+            g._errortext.fill("");
+            g._errortext[1] = "Die Bedingung ist fehlerhaft!";
+            g._errwin = app.console().save_screen();
+            g._fehler1 = "TYPES";
+            g._fehler2 = c.index;
+            g._fehler3 = c.filter;
+            recovery_point(app, [&] {
+                area.set_filter("NAME = 'x'");
+                throw mismatch();
+            });
+            dbf_after = area.dbf();
+            order = area.index_ord();
+            filter_after = area.filter_text();
+            recno = static_cast<long>(area.recno());
+        });
+        EXPECT_GE(s.row_of("Die Bedingung ist fehlerhaft!"), 0) << c.kind << s.dump();
+        s.press(key::enter);
+        s.wait_exit();
+        EXPECT_EQ(dbf_after, "TYPES") << c.kind;
+        EXPECT_EQ(order, c.order) << c.kind;
+        EXPECT_EQ(filter_after, c.filter_after) << c.kind;
+        EXPECT_EQ(recno, c.recno) << c.kind;
+        EXPECT_TRUE(log_files(s.dir()).empty()) << c.kind;
+    }
+}
+
+TEST(FrameErrors, DialogKindDoesNotReopenWhileARelationIsActive) {
+    std::string dbf_after = "?";
+    Scenario s({"TYPES.DBF"});
+    start_after_init(s, [&](App& app) {
+        auto& g = app.globals();
+        g._errorart = "SUCHEN";
+        g._errortext.fill("");
+        g._errortext[1] = "Die Suchbedingung ist fehlerhaft!";
+        g._errwin = app.console().save_screen();
+        g._fehler1 = "TYPES";
+        g._relok = true;
+        recovery_point(app, [&] { throw mismatch(); });
+        dbf_after = workspace(app).current().dbf();
+    });
+    s.press(key::enter);
+    s.wait_exit();
+    EXPECT_EQ(dbf_after, "");
+}
+
+TEST(FrameErrors, HandlersShowOnTheScreenWhilePrintingButOnlyThePrinterHandlerKeepsThePrinter) {
+    bool device_after_error = true, open_after_error = true;
+    bool device_after_retry = false, open_after_retry = false;
+    Scenario s;
+    start_after_init(s, [&](App& app) {
+        auto& printer = app.rt().printer();
+        printer.set_printer_to("LISTE");
+        printer.set_device(true);
+        recovery_point(app, [&] { throw mismatch(); });
+        device_after_error = printer.device_is_printer();
+        open_after_error = printer.is_open();
+
+        printer.set_printer_to("LISTE");
+        printer.set_device(true);
+        print_erro(app, xb::Error(xb::ErrorClass::Printer, "printer error"));
+        device_after_retry = printer.device_is_printer();
+        open_after_retry = printer.is_open();
+        printer.set_printer_to("");
+        printer.set_device(false);
+    });
+    // The general message appears on the screen although the device was
+    // the printer.
+    EXPECT_GE(s.row_of("Bei der Ausführung von Karteo 1.28 ist ein noch nicht"), 0) << s.dump();
+    s.press(key::enter);
+    EXPECT_GE(s.row_of("Ein Druckerfehler ist im Moment aufgetreten!"), 0) << s.dump();
+    s.type("o");
+    s.wait_exit();
+    EXPECT_FALSE(device_after_error);
+    EXPECT_FALSE(open_after_error);
+    EXPECT_TRUE(device_after_retry);
+    EXPECT_TRUE(open_after_retry);
+}
+
+TEST(FrameErrors, APrinterThatCannotBeWrittenReachesThePrinterHandler) {
+    bool completed = true;
+    Scenario s;
+    // A directory where the printer file should go: every attempt fails.
+    std::filesystem::create_directory(s.dir() / "LISTE.PRN");
+    start_after_init(s, [&](App& app) {
+        completed = recovery_point(app, [&] {
+            app.rt().printer().set_printer_to("LISTE");
+            app.rt().printer().say(0, 0, "Zeile");
+        });
+        app.rt().printer().set_printer_to("");
+    });
+    EXPECT_GE(s.row_of("Ein Druckerfehler ist im Moment aufgetreten!"), 0) << s.dump();
+    s.type("o");  // retried, and failing again
+    EXPECT_GE(s.row_of("Ein Druckerfehler ist im Moment aufgetreten!"), 0) << s.dump();
+    s.type("a");
+    s.wait_exit();
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(log_files(s.dir()).empty());
+}

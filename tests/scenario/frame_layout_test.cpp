@@ -2,6 +2,8 @@
 // function-key bar, the status suffix, the catalogue's derived widths.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "runtime/value/cp437.h"
 #include "shell/catalogue.h"
 #include "shell/key_names.h"
@@ -161,6 +163,13 @@ TEST(FrameNative, IsBit) {
     EXPECT_FALSE(native::isbit(8, -1));
     EXPECT_TRUE(native::isbit(-1, 31));
     EXPECT_TRUE(native::isbit(0x80000000u, 31));
+    // Whole part, low 32 bits; values far out of range stay defined.
+    EXPECT_TRUE(native::isbit(4294967296.0 + 8, 3));
+    EXPECT_TRUE(native::isbit(9.75, 3));
+    EXPECT_FALSE(native::isbit(1e300, 3));
+    EXPECT_FALSE(native::isbit(-1e300, 0));
+    EXPECT_FALSE(native::isbit(std::numeric_limits<double>::quiet_NaN(), 0));
+    EXPECT_FALSE(native::isbit(std::numeric_limits<double>::infinity(), 0));
 }
 
 TEST(FrameLayout, OverlongMessageLinesAreCutSoTheBoxStaysOnScreen) {

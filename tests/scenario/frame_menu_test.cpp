@@ -104,6 +104,9 @@ TEST(FrameMenu, AltUOpensUtilitiesAtColumn60) {
     EXPECT_EQ(s.attr_at(2, 68), 0x05);  // heading highlighted in RB/N
     EXPECT_EQ(s.column_of(item_row(1), "Textverarbeitung"), 60);
     EXPECT_EQ(s.column_of(item_row(3), "Statistik"), 60);
+    EXPECT_EQ(s.char_at(3, 58), 0xDA);  // its box spans columns 58 to 77
+    EXPECT_EQ(s.char_at(3, 77), 0xBF);
+    EXPECT_EQ(s.attr_at(7, 78), 8);     // shadow one column further
     s.press(key::alt_d);
     EXPECT_EQ(s.column_of(item_row(1), "Öffnen"), 5);
     EXPECT_EQ(s.column_of(item_row(1), "Textverarbeitung"), -1);
@@ -148,7 +151,7 @@ TEST(FrameMenu, LettersChooseItemsOfTheOpenPullDownOnly) {
     s.type("u");  // 1.3 is disabled: it becomes current without running
     EXPECT_EQ(s.attr_at(item_row(3), 5), kHighlightOff) << s.dump();
     EXPECT_EQ(s.row_of("Abspeichern der aktuell"), 22);
-    s.type("z");  // 1.9 enabled: runs (nothing yet), stays current
+    s.type("z");  // 1.9 enabled: runs, and stays current beneath its dialog
     EXPECT_EQ(s.attr_at(item_row(9), 5), kHighlight) << s.dump();
 }
 
@@ -184,6 +187,10 @@ TEST(FrameExit, AnsweringNoOrEscKeepsTheMenu) {
         EXPECT_EQ(s.column_of(13, "Abbrechen"), 50);
         EXPECT_EQ(s.char_at(12, 17), 0xC9);  // selected button: double frame ╔
         EXPECT_EQ(s.char_at(12, 31), 0xDA);  // others single ┌
+        EXPECT_EQ(s.attr_at(11, 13), 0x4E);  // body GR+/R
+        EXPECT_EQ(s.attr_at(13, 20), 0x47);  // hotkey J in RGB/R
+        EXPECT_EQ(s.attr_at(13, 21), 0x4E);  // the rest of the caption
+        EXPECT_EQ(s.attr_at(16, 70), 8);     // shadow to row 16, column 70
         s.press(answer);
         EXPECT_EQ(s.column_of(11, "Wollen Sie wirklich"), -1);
         EXPECT_EQ(s.column_of(item_row(1), "Öffnen"), 5);
@@ -201,6 +208,21 @@ TEST(FrameExit, LetterWithoutButtonKeepsTheQuestion) {
     EXPECT_EQ(s.char_at(12, 31), 0xC9);  // Nein now selected
     s.press(key::enter);
     EXPECT_EQ(s.column_of(11, "Wollen Sie wirklich"), -1);
+}
+
+TEST(FrameExit, LeftFromTheFirstButtonWrapsToTheLast) {
+    Scenario s;
+    start_program(s);
+    s.press(key::alt_x);
+    s.press(key::left);
+    EXPECT_EQ(s.char_at(12, 47), 0xC9) << s.dump();  // Abbrechen selected
+    EXPECT_EQ(s.char_at(12, 17), 0xDA);
+    s.press(key::right);
+    EXPECT_EQ(s.char_at(12, 17), 0xC9);  // and back to Ja
+    s.press(key::left);
+    s.press(key::enter);                 // answers A: the program goes on
+    EXPECT_EQ(s.column_of(11, "Wollen Sie wirklich"), -1);
+    EXPECT_FALSE(s.finished());
 }
 
 TEST(FrameExit, CancelFromTheItemKeepsItHighlighted) {

@@ -151,3 +151,23 @@ TEST(FrameMessage, TitleAndEmptyBodyLine) {
     s.type("n");
     s.wait_exit();
 }
+
+TEST(FrameMessage, SeventhArgumentSelectsTheStartButton) {
+    std::string answer;
+    Scenario s;
+    start_after_init(s, [&](App& app) {
+        auto& g = app.globals();
+        clear_message(app);
+        g._mtext[1] = "Weiter?";
+        g._mbutton[1] = " ^Ja ";
+        g._mbutton[2] = " ^Nein ";
+        answer = meldung(app, g._mtext, g._mbutton, g._rtyp[1], g._fmess1, 3, nullptr, 2);
+    });
+    const int nein = s.column_of(13, "Nein");
+    ASSERT_GE(nein, 0) << s.dump();
+    // The caption " ^Nein " starts one cell before the word, its frame two more.
+    EXPECT_EQ(s.char_at(12, nein - 3), 0xC9) << s.dump();  // double frame on Nein
+    s.press(key::enter);
+    s.wait_exit();
+    EXPECT_EQ(answer, "N");
+}

@@ -2,6 +2,9 @@
 // mouse layer's state, ATT and the cursor and EXACT switches.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "frame_support.h"
@@ -50,7 +53,33 @@ TEST(FrameDrives, ChdirResults) {
 }
 
 TEST(FrameDrives, ChdirIntoADirectoryWithoutAccessIsMinus5) {
-    if (geteuid() == 0) GTEST_SKIP() << "root enters every directory";
+    if (geteuid() == 0) {
+        // Root enters every directory: ask as an unprivileged user, in a
+        // child process, in a directory that user can reach.
+        char pattern[] = "/tmp/karteo-chdir-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fsys::path base = pattern;
+        fsys::permissions(base, fsys::perms::owner_all | fsys::perms::group_read |
+                                    fsys::perms::group_exec | fsys::perms::others_read |
+                                    fsys::perms::others_exec);
+        fsys::create_directory(base / "ZU");
+        fsys::permissions(base / "ZU", fsys::perms::none);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+            xb::FileSystem fs("", base.string());
+            const int denied = native::chdir(fs, xb::Value::chr("ZU"));
+            const int missing = native::chdir(fs, xb::Value::chr("FEHLT"));
+            _exit(denied == -5 && missing == -3 ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        fsys::remove_all(base);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not drop privileges, 1: wrong results";
+        return;
+    }
     int result = 1;
     Scenario s;
     fsys::create_directory(s.dir() / "ZU");
@@ -168,6 +197,38 @@ TEST(FrameMouse, QueriesAnswerOnlyWhileActive) {
     EXPECT_FALSE(area_off);
 }
 
+TEST(FrameMouse, RightClickEventMaskButtonsAndReset) {
+    int mask = -2;
+    bool right = false, left = true, any = false, now_down = true, reset = false, reset_again = true;
+    int row_after_reset = 0;
+    Scenario s;
+    s.set_mouse(true);
+    s.start_dialog([&](App& app) {
+        native::mouseini(app);
+        native::mevent(app, 10);
+        app.console().inkey(0);  // a right click arrives
+        mask = native::meventmsk(app);
+        right = native::meventbut(app, 2);
+        left = native::meventbut(app, 1);
+        any = native::meventbut(app);
+        now_down = native::mbutton(app);  // released again by now
+        reset = native::mreset(app);
+        row_after_reset = native::meventrow(app);
+        reset_again = native::mreset(app);
+    });
+    s.click(4, 9, xb::mouse_button::right);
+    s.wait_exit();
+    EXPECT_TRUE(native::isbit(mask, 3)) << mask;  // 8: right button pressed
+    EXPECT_FALSE(native::isbit(mask, 1));
+    EXPECT_TRUE(right);
+    EXPECT_FALSE(left);
+    EXPECT_TRUE(any);
+    EXPECT_FALSE(now_down);
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(row_after_reset, -1);  // the reset leaves the layer inactive
+    EXPECT_FALSE(reset_again);
+}
+
 TEST(FrameMouse, WithoutAMouseEverythingDoesNothing) {
     int ini = 0;
     bool on = true;
@@ -223,6 +284,31 @@ TEST(FrameScreen, TogglemenuGeometryAndChoice) {
     s.type("a");
     s.wait_exit();
     EXPECT_EQ(chosen, 2);
+}
+
+TEST(FrameScreen, TogglemenuCloseBoxAndEscAnswerZero) {
+    struct Case {
+        bool click;
+    } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        int chosen = -1;
+        Scenario s;
+        s.set_mouse(true);
+        start_after_init(s, [&](App& app) {
+            chosen = togglemenu(app, 1, {"^Summe/Mittelwert", "^Gruppenbildung"}, {"s", "g"}, 7, 47);
+            app.console().inkey(0);
+        });
+        EXPECT_EQ(s.char_at(6, 46), 254) << s.dump();
+        s.click(8, 47);  // the frame beside the entries: nothing
+        EXPECT_EQ(s.char_at(6, 46), 254);
+        if (c.click)
+            s.click(6, 46);
+        else
+            s.press(key::esc);
+        s.press(key::enter);
+        s.wait_exit();
+        EXPECT_EQ(chosen, 0) << (c.click ? "click" : "Esc");
+    }
 }
 
 TEST(FrameScreen, BalkenDrawsOnlyWhileShownAndKeepsTheKey) {

@@ -49,3 +49,14 @@ TEST(FramePalette, FadeTimingOnTheClock) {
     EXPECT_NEAR(b.con.clock().now() - t0, 0.0, 1e-9);
     for (int c = 0; c < 16; ++c) EXPECT_EQ(b.pal.registers()[c], default_palette()[c]) << c;
 }
+
+TEST(FramePalette, DefaultRgbLoadsTheStandardLevelsAndKeepsTheFadeTable) {
+    Bench b;
+    b.pal.lightoff(b.con, 0);  // fade table and registers black
+    b.pal.setrgb(b.con, 6, 63, 63, 0);
+    b.pal.defaultrgb(b.con);
+    for (int c = 0; c < 16; ++c) {
+        EXPECT_EQ(b.pal.registers()[c], default_palette()[c]) << c;
+        EXPECT_EQ(b.pal.fade_table()[c], (Rgb{0, 0, 0})) << c;
+    }
+}

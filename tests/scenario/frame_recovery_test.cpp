@@ -9,6 +9,7 @@
 #include "shell/status.h"
 #include "shell/tables_bridge.h"
 #include "ui/message_box.h"
+#include "ui/window.h"
 
 using namespace karteo;
 using namespace karteo::test;
@@ -64,13 +65,15 @@ TEST(FrameRecovery, BreakAfterAMessageBoxEscReinitialises) {
 TEST(FrameRecovery, UnexpectedErrorInAnActionIsShownLoggedAndSurvived) {
     Scenario s({"TYPES.DBF"});
     start_with_action(s, [](App& app, MenuContext&) {
+        xb::Proc proc(app.rt(), "PROZ1_9");
         workspace(app).current().use("TYPES", xb::UseMode::Exclusive);
         app.rt().guarded([&] { return app.rt().eval("1 + 'a'"); });
     });
     choose_item_9(s);
     EXPECT_GE(s.row_of("Bei der Ausführung von Karteo 1.28"), 0) << s.dump();
+    // The detail line names the message and the procedure that failed.
     EXPECT_GE(s.column_of(13, "'TYPE MISMATCH"), 0) << s.dump();
-    EXPECT_GE(s.column_of(13, "PROZ1_9"), -1);
+    EXPECT_GE(s.column_of(13, "' in 'PROZ1_9' Zeile "), 0) << s.dump();
     s.press(key::enter);
     EXPECT_FALSE(s.finished());
     EXPECT_EQ(s.column_of(4, "Öffnen"), 5) << s.dump();
@@ -78,6 +81,8 @@ TEST(FrameRecovery, UnexpectedErrorInAnActionIsShownLoggedAndSurvived) {
     for (const auto& e : std::filesystem::directory_iterator(s.dir()))
         if (e.path().extension() == ".ERR") ++logs;
     EXPECT_EQ(logs, 1);
+    // The recovery closed every table.
+    EXPECT_EQ(s.column_of(23, "►Keine Tabelle geöffnet◄"), 28);
 }
 
 TEST(FrameRecovery, AltXInAFormWaitAsksOverTheFormAndReturns) {
@@ -188,4 +193,102 @@ TEST(FrameShutdown, ErasesTheScratchIndexFilesOfThisRunAndNoOtherIndex) {
     EXPECT_FALSE(std::filesystem::exists(s.dir() / "I_TYPES.NTX"));
     EXPECT_TRUE(std::filesystem::exists(s.dir() / "KUNDEN.NTX"));
     EXPECT_TRUE(std::filesystem::exists(s.dir() / "I_ALT.NTX"));
+}
+
+TEST(FrameDispatch, MenuechoicRemovesWhatTheActionLeftAndRebindsAltX) {
+    bool other_handler_ran = false;
+    int after = 0;
+    Scenario s;
+    s.start_dialog([&](App& app) {
+        set_identity(app);
+        register_menu_actions(app);
+        // 1.9 leaves a window on screen and Alt-X bound to something else.
+        add_menu_action(app, "PROZ1_9", [&](App& a, MenuContext&) {
+            fenster(a, 5, 30, 15, 70, a.globals()._fnwin, a.globals()._rtyp[1], true);
+            a.console().say(8, 35, "Liegengelassen");
+            a.console().set_key(key::alt_x, "ANDERS", [&](const xb::KeyCall&) { other_handler_ran = true; });
+        });
+        // 1.6 waits in a form.
+        add_menu_action(app, "PROZ1_6", [&](App& a, MenuContext&) { after = a.rt().wait_key("_FELD"); });
+        main_loop(app);
+    });
+    s.type("z");
+    EXPECT_EQ(s.row_of("Liegengelassen"), -1) << s.dump();
+    EXPECT_EQ(s.char_at(5, 30), 0xB2);  // the pattern is back under the window
+    EXPECT_EQ(s.attr_at(15, 70), 3);    // and its shadow is gone
+    s.type("e");
+    s.press(key::alt_x);  // in the form: the exit question, not the other handler
+    EXPECT_EQ(s.column_of(11, "Wollen Sie wirklich"), 13) << s.dump();
+    s.type("n");
+    s.type("q");
+    EXPECT_FALSE(other_handler_ran);
+    EXPECT_EQ(s.column_of(4, "Öffnen"), 5);
+    s.press(key::alt_x);
+    s.type("j");
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_EQ(after, 'q');
+}
+
+TEST(FrameInitialize, SettingsAndLeftoverWorkFiles) {
+    xb::Settings seen;
+    Scenario s;
+    s.write_file("_temp.dbf", "left over");
+    s.write_file("_TEMP1.DBF", "left over");
+    s.write_file("_temp1.dbt", "not a work file of the initialisation");
+    s.start_dialog([&](App& app) {
+        set_identity(app);
+        app.rt().settings().exact = false;  // the runtime's default before the first start
+        initialize(app);
+        seen = app.rt().settings();
+    });
+    s.wait_exit();
+    EXPECT_TRUE(seen.exact);
+    EXPECT_TRUE(seen.century);
+    EXPECT_TRUE(seen.confirm);
+    EXPECT_FALSE(seen.deleted);
+    EXPECT_FALSE(seen.bell);
+    EXPECT_FALSE(seen.cancel);
+    EXPECT_TRUE(seen.exclusive);
+    EXPECT_EQ(seen.date_format, xb::DateFormat::German);
+    EXPECT_FALSE(std::filesystem::exists(s.dir() / "_temp.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(s.dir() / "_TEMP1.DBF"));
+    EXPECT_TRUE(std::filesystem::exists(s.dir() / "_temp1.dbt"));
+}
+
+TEST(FrameDispatch, IndexFilesStayOpenWhileIndexOn) {
+    int order_seen = -1;
+    Scenario s({"TYPES.DBF"});
+    s.start_dialog([&](App& app) {
+        set_identity(app);
+        register_menu_actions(app);
+        add_menu_action(app, "PROZ1_9", [&](App& a, MenuContext&) {
+            order_seen = workspace(a).current().index_ord();
+        });
+        add_menu_action(app, "PROZ1_6", [&](App& a, MenuContext&) {
+            workspace(a).current().use("TYPES", xb::UseMode::Exclusive);
+            index_on(a, "NAME", "I_TYPES");
+            a.globals().dateiname = "TYPES.DBF";
+            a.globals()._indexon = true;
+            set_table_open_enabling(a);
+        });
+        main_loop(app);
+    });
+    s.type("e");
+    s.type("z");  // index files are closed only while _INDEXON is false
+    EXPECT_EQ(order_seen, 1) << s.dump();
+}
+
+TEST(FrameRecovery, TheFadeInIsNotRepeatedAfterARecovery) {
+    Scenario s;
+    s.start_dialog([](App& app) {
+        set_identity(app, "DOS");
+        register_menu_actions(app);
+        add_menu_action(app, "PROZ1_9", [](App&, MenuContext&) { throw xb::Break{}; });
+        main_loop(app);
+    });
+    const double first = s.now();
+    EXPECT_GE(first, 127 * 0.035 - 1e-6);  // LIGHTON(35) after the first screen
+    s.type("z");
+    EXPECT_EQ(s.column_of(24, "Karteo 1.28"), 0) << s.dump();  // initialised again
+    EXPECT_LT(s.now() - first, 1.0);
 }

@@ -5,6 +5,7 @@
 #include "runtime/value/cp437.h"
 #include "shell/actions.h"
 #include "shell/status.h"
+#include "runtime/forms/read.h"
 #include "ui/native/native.h"
 
 using namespace karteo;
@@ -97,13 +98,53 @@ TEST(FrameEnabling, ThreeStates) {
     }
 }
 
-TEST(FrameEnabling, DisabledItemShowsItsMessageButDoesNothing) {
+TEST(FrameEnabling, FreigabeResetsTheTableStateAndTheSwitchLabels) {
     Scenario s;
-    start_program(s);
+    start_after_init(s, [](App& app) {
+        auto& g = app.globals();
+        g.dateiname = "KUNDEN.DBF";
+        g._filteron = g._sorton = g._indexon = g._relok = true;
+        g._umenpkt[2][5] = "^Filterung       EIN";
+        g._umenpkt[2][6] = "^Sortieren       EIN";
+        g._umenpkt[2][7] = "^Indizieren      EIN";
+        set_table_open_enabling(app);
+        _aktdbfdat(app, g._fmenline, 1);
+        g._wahlchang = false;
+        EXPECT_TRUE(freigabe(app));
+        EXPECT_TRUE(g.dateiname.empty());
+        EXPECT_FALSE(g._filteron || g._sorton || g._indexon || g._relok);
+        EXPECT_EQ(g._umenpkt[2][5], "^Filterung       AUS");
+        EXPECT_EQ(g._umenpkt[2][6], "^Sortieren       AUS");
+        EXPECT_EQ(g._umenpkt[2][7], "^Indizieren      AUS");
+        EXPECT_TRUE(g._wahlchang);
+        EXPECT_FALSE(g._menpktok[2]);
+        EXPECT_TRUE(g._menpktok[42]);
+        app.console().inkey(0);
+    });
+    EXPECT_EQ(s.column_of(23, "►Keine Tabelle geöffnet◄"), 28) << s.dump();
+    EXPECT_EQ(s.column_of(23, "KUNDEN"), -1);
+    s.press(key::enter);
+    s.wait_exit();
+}
+
+TEST(FrameEnabling, DisabledItemShowsItsMessageButDoesNothing) {
+    int runs = 0;
+    Scenario s;
+    s.set_mouse(true);
+    s.start_dialog([&](App& app) {
+        set_identity(app);
+        register_menu_actions(app);
+        add_menu_action(app, "PROZ2_1", [&](App&, MenuContext&) { ++runs; });
+        main_loop(app);
+    });
     s.press(key::right);  // Bearbeiten
     s.press(key::enter);  // 2.1 Browsemodus: disabled without a table
     EXPECT_EQ(s.row_of("Tabellarische Darstellung"), 22);
     EXPECT_EQ(s.column_of(4, "Browsemodus"), 15) << s.dump();
+    s.type("b");          // nor by its hotkey
+    s.click(4, 16);       // nor by a click
+    EXPECT_EQ(s.attr_at(4, 16), 0x08) << s.dump();  // current, in the disabled highlight
+    EXPECT_EQ(runs, 0);
 }
 
 TEST(FrameNativeKeys, RestkeyRefuses191BytesAndKeepsBindings) {
@@ -124,4 +165,34 @@ TEST(FrameNativeKeys, RestkeyRefuses191BytesAndKeepsBindings) {
     EXPECT_TRUE(refused);
     EXPECT_EQ(binding_after, "HELP");
     EXPECT_TRUE(accepted);
+}
+
+TEST(FrameStatus, EscdruckEndsTheFormAtOnceWithTheKeyAsLastKey) {
+    // The record form binds Esc, PgUp, PgDn and Del to ESCDRUCK; here Del,
+    // which inside a field would otherwise delete a character.
+    int ended_by = 0, last = 0, valid_calls = 0;
+    std::string text_after;
+    Scenario s;
+    start_after_init(s, [&](App& app) {
+        app.console().set_key(key::del, "ESCDRUCK", [&app](const xb::KeyCall&) { escdruck(app); });
+        xb::Value name = xb::Value::chr("abc       ");
+        xb::Value city = xb::Value::chr("          ");
+        xb::GetList gets(app.rt());
+        gets.get(10, 10, name, "_NAME", "", [&] {
+            ++valid_calls;
+            return false;  // the field could not be left the ordinary way
+        });
+        gets.get(11, 10, city, "_ORT");
+        ended_by = gets.read();
+        last = app.console().last_key();
+        text_after = name.text();
+        app.console().clear_key(key::del);
+    });
+    EXPECT_EQ(s.column_of(10, "abc"), 10) << s.dump();
+    s.press(key::del);
+    s.wait_exit();
+    EXPECT_EQ(ended_by, key::del);
+    EXPECT_EQ(last, key::del);
+    EXPECT_EQ(valid_calls, 0);
+    EXPECT_EQ(text_after, "abc       ");  // nothing was deleted
 }

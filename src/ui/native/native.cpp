@@ -1,5 +1,6 @@
 #include "ui/native/native.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace karteo::native {
@@ -25,8 +26,12 @@ bool setexact(App& app, std::optional<bool> on) {
 }
 
 bool isbit(double value, int bit) {
-    if (bit < 0 || bit > 31) return false;
-    auto v = static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
+    if (bit < 0 || bit > 31 || !std::isfinite(value)) return false;
+    // The low 32 bits of the whole number; fmod keeps the conversion defined
+    // for values far outside the 32-bit range.
+    double low = std::fmod(std::trunc(value), 4294967296.0);
+    if (low < 0) low += 4294967296.0;
+    auto v = static_cast<std::uint32_t>(low);
     return ((v >> bit) & 1u) != 0;
 }
 

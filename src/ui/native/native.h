@@ -20,7 +20,8 @@ void att(App& app, int top, int left, int bottom, int right, int attribute,
 // With a flag sets CURSOR; returns the setting after the change.
 bool setcursor(App& app, std::optional<bool> on = std::nullopt);
 bool setexact(App& app, std::optional<bool> on = std::nullopt);
-// Bit `bit` (0..31) of value as a 32-bit integer; .F. above 31.
+// Bit `bit` (0..31) of value taken as a 32-bit integer (its whole part,
+// modulo 2^32); .F. above 31 and for a value that is not finite.
 bool isbit(double value, int bit);
 std::string savekey(App& app);
 bool restkey(App& app, const std::string& table);
