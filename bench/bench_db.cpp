@@ -230,8 +230,10 @@ long run_op(const std::string& op, Env& env) {
     if (op == "count") return a.count(xb::Scope::all(kCountFor));
     if (op == "skip") {
         long k = 0;
+        xb::Value v;  // one variable, assigned NAME on every record
         for (a.go_top(); !a.eof(); a.skip()) {
-            benchmark::DoNotOptimize(a.get(0));
+            a.get(0, v);
+            benchmark::DoNotOptimize(v.text().data());
             ++k;
         }
         return k;

@@ -78,11 +78,13 @@ std::string skip(Engine& e, const std::vector<std::string>& a) {
     if (f < 0) throw std::runtime_error("no field " + a[1]);
     long n = 0;
     std::size_t bytes = 0;
+    xb::Value v;  // one variable, assigned the field on every record
     for (w.go_top(); !w.eof(); w.skip()) {
-        bytes += w.get(f).type() == xb::Type::C ? 1 : 0;
+        w.get(f, v);
+        bytes += v.is_text() ? v.text().size() : 1;
         ++n;
     }
-    (void)bytes;
+    if (bytes == 0 && n) throw std::runtime_error("field read nothing");
     return std::to_string(n);
 }
 

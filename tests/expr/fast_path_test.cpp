@@ -35,7 +35,8 @@ const char* const kOps[] = {"=", "==", "!=", "<>", "#", "<", ">", "<=", ">="};
 
 TEST_F(FastPath, NumericFieldAgainstConstant) {
     const char* bytes[] = {"  123.45", "  100.00", "   100.0", "     100", "   -5.50", "        ",
-                           "   1.2.3", "********", "   -0.00", "  99.999", "99999.99", "  100.01"};
+                           "   1.2.3", "********", "   -0.00", "  99.999", "99999.99", "  100.01",
+                           "    -.50", "  - 5.00", "   +5.00", "  12.3  ", "   12.3 ", "     .05", "00100.00"};
     const char* constants[] = {"100", "100.5", "-5.5", "0", "123.45", "0.1", "99.999", "1000000", "100.005"};
     for (const char* b : bytes) {
         load("BETRAG", b);
@@ -116,6 +117,50 @@ TEST_F(FastPath, CharacterFieldAgainstConstant) {
                         std::string f = fn;
                         EXPECT_EQ(logical(f + "(ORT) + \"|\"" + tail), logical(f + "(_F) + \"|\"" + tail));
                     }
+                }
+            }
+        }
+    }
+}
+
+// Chains of field tests joined by .AND. / .OR. are evaluated as one node;
+// they must agree with the same chains over memory variables.
+TEST_F(FastPath, ChainsOfFieldTests) {
+    const char* betrag[] = {"  500.00", "  500.01", "   -5.50", "        ", "   1.2.3"};
+    const char* ort[] = {"WIEN      ", "WIENER NEU", "GRAZ      ", "          "};
+    const char* conditions[] = {
+        "B > 500 .AND. O = \"WIEN\"",
+        "B > 500 .OR. O = \"WIEN\"",
+        "O = \"WIEN\" .AND. B > 500 .AND. B < 1000",
+        "B <= 0 .OR. O == \"GRAZ      \" .OR. O != \"\"",
+        "(B > 500 .AND. O = \"WIEN\") .OR. (B < 0 .AND. O = \"GRAZ\")",
+        "(B > 500 .OR. O = \"WIEN\") .AND. .NOT. (B = 500.01 .OR. O = \"WIENER\")",
+        "B = 0 .AND. O = \"\" .OR. B > 1",
+    };
+    for (bool exact : {false, true}) {
+        env.settings().exact = exact;
+        for (const char* b : betrag) {
+            for (const char* o : ort) {
+                load("BETRAG", b);
+                env.memvars.create("_B", Expression::compile(env, "BETRAG").eval(env));
+                load("ORT", o);
+                env.memvars.create("_O", Expression::compile(env, "ORT").eval(env));
+                for (const char* c : conditions) {
+                    std::string fields, vars;
+                    for (const char* q = c; *q; ++q) {
+                        if (*q == 'B' && (q == c || q[-1] == ' ' || q[-1] == '(')) {
+                            fields += "BETRAG";
+                            vars += "_B";
+                        } else if (*q == 'O' && (q == c || q[-1] == ' ' || q[-1] == '(') && q[1] == ' ') {
+                            fields += "ORT";
+                            vars += "_O";
+                        } else {
+                            fields += *q;
+                            vars += *q;
+                        }
+                    }
+                    SCOPED_TRACE(std::string(exact ? "EXACT ON [" : "EXACT OFF [") + b + "|" + o + "] " + fields);
+                    EXPECT_EQ(logical(fields), logical(vars));
                 }
             }
         }

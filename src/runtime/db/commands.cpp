@@ -84,10 +84,31 @@ std::vector<Value> WorkArea::average(const std::vector<std::string>& exprs, cons
     return out;
 }
 
+void WorkArea::compile_locate(const std::string& for_text, const std::string& while_text) {
+    std::vector<int> seen;
+    std::vector<int>* saved = ws_.resolved_areas_;
+    ws_.resolved_areas_ = &seen;
+    Expression f, w;
+    try {
+        f = detail::compile_cond(ws_, number_, for_text, "in LOCATE");
+        w = detail::compile_cond(ws_, number_, while_text, "in LOCATE");
+    } catch (...) {
+        ws_.resolved_areas_ = saved;
+        throw;
+    }
+    ws_.resolved_areas_ = saved;
+    locate_for_ = std::move(f);
+    locate_while_ = std::move(w);
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    locate_deps_.clear();
+    for (int a : seen)
+        if (a != number_) locate_deps_.emplace_back(a, ws_.generation(a));
+}
+
 bool WorkArea::locate(const Scope& scope) {
     require_table();
-    locate_for_ = detail::compile_cond(ws_, number_, scope.for_condition, "in LOCATE");
-    locate_while_ = detail::compile_cond(ws_, number_, scope.while_condition, "in LOCATE");
+    compile_locate(scope.for_condition, scope.while_condition);
     locate_active_ = true;
     detail::Selected sel(ws_, number_);
     Environment& env = ws_.env();
@@ -118,6 +139,13 @@ bool WorkArea::continue_locate() {
         found_ = false;
         return false;
     }
+    // Another area the conditions name holds another table since LOCATE:
+    // resolve their fields again (or fail with a clear error).
+    for (const auto& d : locate_deps_)
+        if (ws_.generation(d.first) != d.second) {
+            compile_locate(locate_for_.text(), locate_while_.text());
+            break;
+        }
     detail::Selected sel(ws_, number_);
     Environment& env = ws_.env();
     if (!eof_) skip(1);
@@ -359,14 +387,35 @@ long WorkArea::append_from(std::string_view dos_path, const Scope& scope, const 
         }
     if (!scratch) throw Error(ErrorClass::Misc, "no free work area");
     WorkArea& src = ws_.area(scratch);
-    // A table this program holds open in another area is read through a
-    // second shared descriptor; flock would refuse it, so borrow nothing and
-    // report the conflict like any other lock.
-    {
+    // A table this program holds open in another area is already under our
+    // own lock, and flock would refuse a second lock on a new descriptor:
+    // flush that area and read the file through an unlocked read-only
+    // descriptor instead. Any other table is opened shared, so that a table
+    // another process holds exclusively is refused like any other lock.
+    WorkArea* holder = nullptr;
+    for (int i = 1; i <= Workspace::kAreas && !holder; ++i)
+        if (i != number_ && ws_.area(i).used() && ws_.area(i).host_path() == host) holder = &ws_.area(i);
+    if (holder) {
+        holder->flush();
+        src.close();
+        src.table_ = DbfTable::open(File::open(host, OpenMode::Read), false);
+        src.host_path_ = host;
+        src.shared_ = true;
+        src.phantom_.assign(src.table_->record_length(), ' ');
+        ws_.table_bound(scratch);
+        src.go_top();
+    } else {
         detail::Selected sel(ws_, scratch);
-        if (!src.use(std::string(dos_path), UseMode::Shared)) {
-            throw db_error("open error", host);
+        bool opened = false;
+        try {
+            opened = src.use(std::string(dos_path), UseMode::Shared);
+        } catch (const Error& e) {
+            // A table of the same name from another directory is open:
+            // the source goes by a scratch alias instead.
+            if (e.message != "alias already in use") throw;
+            opened = src.use(std::string(dos_path), UseMode::Shared, "_APPEND" + std::to_string(scratch));
         }
+        if (!opened) throw db_error("open error", host);
     }
     struct Closer {
         WorkArea& a;

@@ -13,6 +13,7 @@ constexpr std::size_t kSmallPageBytes = 4096;
 constexpr std::uint32_t kSmallPerPage = 32;  // a large page: 32 small ones, about 128 KB
 constexpr std::size_t kCachePages = 16;
 constexpr std::size_t kWriterBuffer = 256 * 1024;
+constexpr std::uint64_t kWritebackBytes = 4u << 20;
 
 std::uint16_t get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t get32(const unsigned char* p) {
@@ -529,6 +530,15 @@ Value DbfTable::decode(const char* rec, int i) const {
     }
 }
 
+void DbfTable::decode_into(const char* rec, int i, Value& out) const {
+    const FieldInfo& f = fields_[static_cast<std::size_t>(i)];
+    if (f.type == 'C' && out.type() == Type::C) {
+        out.text().assign(rec + f.offset, static_cast<std::size_t>(f.length));
+        return;
+    }
+    out = decode(rec, i);
+}
+
 std::string DbfTable::memo_text(const char* rec, int i) const {
     const FieldInfo& f = fields_[static_cast<std::size_t>(i)];
     const char* p = rec + f.offset;
@@ -597,6 +607,12 @@ void TableWriter::flush_buffer() {
     file_.write_at(hl + written_, buffer_.data(), buffer_.size());
     written_ += buffer_.size();
     buffer_.clear();
+    // The commit fsyncs the whole file; writing back as we go overlaps the
+    // disk with the copying instead of waiting for all of it at the end.
+    if (written_ - kicked_ >= kWritebackBytes) {
+        file_.start_writeback(hl + kicked_, written_ - kicked_);
+        kicked_ = written_;
+    }
 }
 
 void TableWriter::add(const char* record) {
@@ -613,7 +629,8 @@ std::string TableWriter::put_memo(std::string_view text) {
     return buf;
 }
 
-File TableWriter::commit(bool keep_open, bool replace_own) {
+File TableWriter::commit(bool keep_open, bool replace_own,
+                         const std::vector<std::pair<std::string, std::string>>& also) {
     if (!replace_own) {
         File old = File::try_open(target_, OpenMode::Read);
         if (old.is_open() && !old.lock(LockKind::Exclusive)) throw db_error("file in use", target_);
@@ -632,6 +649,7 @@ File TableWriter::commit(bool keep_open, bool replace_own) {
     file_.lock(LockKind::Exclusive);
     std::vector<std::pair<std::string, std::string>> renames{{tmp_, target_}};
     if (memo_) renames.emplace_back(tmp_memo_, target_memo_);
+    renames.insert(renames.end(), also.begin(), also.end());
     try {
         commit_replacements(renames);
     } catch (...) {

@@ -121,6 +121,8 @@ public:
 
     // Value of field i of a record (memo text read from the memo file).
     Value decode(const char* rec, int i) const;
+    // decode() into out; a text value reuses out's buffer.
+    void decode_into(const char* rec, int i, Value& out) const;
     std::string memo_text(const char* rec, int i) const;
 
 private:
@@ -182,8 +184,11 @@ public:
     // .DBF is returned open (exclusively locked) for the caller to use.
     // An existing target that another user holds open (its lock) is not
     // replaced: "file in use". PACK and ZAP, which hold the target
-    // themselves, pass replace_own = true.
-    File commit(bool keep_open = false, bool replace_own = false);
+    // themselves, pass replace_own = true. also names further (complete
+    // temporary, target) replacements, such as the indexes PACK rebuilt,
+    // that go through the same commit file as the table's own.
+    File commit(bool keep_open = false, bool replace_own = false,
+                const std::vector<std::pair<std::string, std::string>>& also = {});
 
 private:
     void flush_buffer();
@@ -198,6 +203,7 @@ private:
     std::unique_ptr<MemoFile> memo_file_;
     std::vector<char> buffer_;
     std::uint64_t written_ = 0;  // bytes of records on disk
+    std::uint64_t kicked_ = 0;   // of those, handed to start_writeback()
     std::uint32_t count_ = 0;
     bool committed_ = false;
 };

@@ -64,6 +64,20 @@ public:
     virtual void rebuild() = 0;
     virtual void clear() = 0;
     virtual void close() = 0;
+
+    // PACK and ZAP replace the table and its indexes in one commit:
+    // build_replacement() writes, beside the index file, a complete index of
+    // the records PACK keeps (those not marked deleted, numbered as PACK
+    // renumbers them; with keep_records false, ZAP: no records), and returns
+    // that temporary's path. The work area renames it into place together
+    // with the table's files, then calls adopt() so the order reopens its
+    // file. "" means the order cannot (it is read-only); the area then calls
+    // rebuild() or clear() after the commit.
+    virtual std::string build_replacement(bool keep_records) {
+        (void)keep_records;
+        return "";
+    }
+    virtual void adopt() {}
 };
 
 }  // namespace xb

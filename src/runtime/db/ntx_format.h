@@ -10,6 +10,7 @@
 // number.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -128,10 +129,30 @@ Node decode_node(const std::uint8_t* page, const Layout& layout);
 // i * item size for every one of the max + 1 slots).
 void encode_node(const Node& node, const Layout& layout, std::uint8_t* page);
 
-// Unsigned byte order of two keys; the first eight bytes are compared as
-// one number, which settles most comparisons without a call.
+// Eight bytes as one big-endian number: its order is their byte order.
+inline std::uint64_t load_be64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+// Unsigned byte order of two keys; the first sixteen bytes are compared as
+// two numbers, which settles most comparisons (also of neighbouring keys
+// that share a prefix) without a call.
 inline int compare_keys(const std::uint8_t* a, const std::uint8_t* b, int key_size) {
-    const int head = key_size < 8 ? key_size : 8;
+    if (key_size >= 8) {
+        std::uint64_t x = load_be64(a), y = load_be64(b);
+        if (x != y) return x < y ? -1 : 1;
+        if (key_size >= 16) {
+            x = load_be64(a + 8);
+            y = load_be64(b + 8);
+            if (x != y) return x < y ? -1 : 1;
+            return key_size > 16 ? std::memcmp(a + 16, b + 16, std::size_t(key_size - 16)) : 0;
+        }
+        return key_size > 8 ? std::memcmp(a + 8, b + 8, std::size_t(key_size - 8)) : 0;
+    }
+    const int head = key_size;
     std::uint64_t x = 0, y = 0;
     for (int i = 0; i < head; ++i) {
         x = (x << 8) | a[i];

@@ -21,18 +21,24 @@ using ntx::Tree;
 const std::uint8_t* as_bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 
 // Builds a complete index file at `host` through a temporary file beside it:
-// keys of records 1..LASTREC of the area, evaluated with `key`.
+// keys of records 1..LASTREC of the area, evaluated with `key`. With
+// packed_temp the records marked deleted are left out, the others numbered
+// as PACK will number them, and the finished temporary is not renamed: its
+// path goes to *packed_temp for the caller's commit.
 std::uint64_t build_file(Workspace& ws, int area, const Expression& key, const KeySpec& spec,
-                         const Header& header, const std::string& host, const NtxOptions& options) {
+                         const Header& header, const std::string& host, const NtxOptions& options,
+                         std::string* packed_temp = nullptr) {
     WorkArea& a = ws.area(area);
     ntx::KeySorter sorter(spec.size, options.sort_memory, host);
     std::string buf(std::size_t(spec.size), ' ');
     const std::uint32_t n = a.lastrec();
+    std::uint32_t kept = 0;
     for (std::uint32_t r = 1; r <= n; ++r) {
         a.load_for_index(r);
+        if (packed_temp && a.deleted()) continue;
         Value v = key.eval(ws.env());
         ntx::encode_key(spec, v, reinterpret_cast<std::uint8_t*>(buf.data()));
-        sorter.add(as_bytes(buf), r);
+        sorter.add(as_bytes(buf), packed_temp ? ++kept : r);
     }
     const std::string tmp = host_temp_beside(host);
     std::uint64_t written = 0;
@@ -41,6 +47,10 @@ std::uint64_t build_file(Workspace& ws, int area, const Expression& key, const K
         written = ntx::write_sorted(store, header, sorter);
         store.sync();
         store.file().close();
+        if (packed_temp) {
+            *packed_temp = tmp;
+            return written;
+        }
         host_rename(tmp, host);
         host_sync_dir(host);
     } catch (...) {
@@ -154,6 +164,34 @@ public:
         open_file();
     }
 
+    std::string build_replacement(bool keep_records) override {
+        if (!writable_) return "";
+        Header h = Header::for_key(spec_.size, spec_.decimals, key_text_, tree_->header().unique);
+        if (keep_records) {
+            h.version = tree_->header().version;
+            std::string tmp;
+            build_file(ws_, area_, expr_, spec_, h, path_, options_, &tmp);
+            return tmp;
+        }
+        h.version = std::uint16_t(tree_->header().version + 1);
+        const std::string tmp = host_temp_beside(path_);
+        try {
+            FilePageStore store(File::create(tmp));
+            ntx::format_empty(store, h);
+            store.sync();
+            store.file().close();
+        } catch (...) {
+            host_remove(tmp);
+            throw;
+        }
+        return tmp;
+    }
+
+    void adopt() override {
+        close_file();
+        open_file();
+    }
+
     void clear() override {
         if (!writable_) return;
         Header h = Header::for_key(spec_.size, spec_.decimals, key_text_, tree_->header().unique);
@@ -256,7 +294,10 @@ WorkArea& table_area(Workspace& ws, int area) {
 std::unique_ptr<IndexOrder> open_ntx(Workspace& ws, int area, std::string_view dos_path,
                                      const NtxOptions& options) {
     table_area(ws, area);
-    return std::make_unique<NtxOrder>(ws, area, ws.table_path(dos_path, ".NTX"), options);
+    std::string host = ws.table_path(dos_path, ".NTX");
+    // What a writer killed while building this index left beside it.
+    host_remove_stale_temps(host_match_case(host));
+    return std::make_unique<NtxOrder>(ws, area, host, options);
 }
 
 std::uint64_t index_on(Workspace& ws, int area, std::string_view key, std::string_view dos_path,

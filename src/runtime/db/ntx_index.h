@@ -10,7 +10,8 @@
 // - INDEX ON compiles the key and checks its type (C, N or D, at most 250
 //   bytes) before anything is written; the file is built beside its final
 //   name, flushed, and renamed over an existing file only when complete.
-//   REINDEX, PACK and ZAP rebuild the same way.
+//   REINDEX rebuilds the same way; PACK and ZAP build the new index beside
+//   the old one and rename it in the same commit as the table's files.
 // - INDEX ON sorts in memory up to a limit and in runs through a temporary
 //   file beyond it; seeking, walking and updating use a fixed page cache.
 // - A damaged file raises the database error "index file corrupted"; a

@@ -159,12 +159,13 @@ std::uint8_t* Tree::cache_slot(std::uint32_t off) {
         std::uint64_t end = std::min<std::uint64_t>(file_size_, store_.size());
         if (end > off) count = std::min<std::size_t>(kReadAhead, std::size_t((end - off) / kPageSize));
     }
+    // The buffer only grows: shrinking and growing again would clear it
+    // on every load.
+    if (ahead_.size() < count * kPageSize) ahead_.resize(count * kPageSize);
     if (count <= 1) {
-        ahead_.resize(kPageSize);
         store_.read(off, ahead_.data());
         return install(off, ahead_.data());
     }
-    ahead_.resize(count * kPageSize);
     store_.read_pages(off, ahead_.data(), count);
     // The pages ahead first, so that installing them cannot evict the one
     // asked for; one that fails its check (a free page) is just not kept.

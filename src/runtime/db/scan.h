@@ -65,6 +65,19 @@ long WorkArea::scan(const Scope& scope, Fn&& fn) {
             fn();
             ++done;
         }
+        // The step in file order with nothing to skip over and nobody to
+        // follow is SKIP 1 without its checks; the conditions read the
+        // record, so it is fetched at once. fn may have changed any of this,
+        // so it is tested on every step.
+        if (!controlling_ && relations_.empty() && filter_.empty() && !ws_.settings().deleted && table_ && !eof_ &&
+            recno_ < table_->count()) {
+            ++recno_;
+            rec_ = table_->read(recno_);
+            table_->pin_last();
+            bof_ = false;
+            found_ = false;
+            continue;
+        }
         skip(1);
     }
     return done;

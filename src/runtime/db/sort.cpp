@@ -91,57 +91,100 @@ std::uint64_t prefix(const unsigned char* k, std::size_t from, std::size_t width
     return p;
 }
 
-// Slots of the keys in sorted order; equal keys keep their slot order.
-std::vector<std::uint32_t> sort_keys(const std::vector<unsigned char>& keys, std::size_t width) {
-    std::size_t n = keys.size() / width;
-    struct Entry {
-        std::uint64_t p0, p1, p2;
-        std::uint32_t slot;
-    };
-    std::vector<Entry> idx(n);
-    const unsigned char* base = keys.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char* k = base + i * width;
-        idx[i] = {prefix(k, 0, width), prefix(k, 8, width), prefix(k, 16, width), static_cast<std::uint32_t>(i)};
+// The keys of one chunk, held compactly: per key a sort entry with its
+// first 24 bytes as three big-endian words (compared as integers) and its
+// slot, plus the key's bytes past 24 and its record number by slot. About
+// width + 14 bytes a key, and no second copy of the keys.
+#pragma pack(push, 4)
+struct SortEntry {
+    std::uint64_t p0, p1, p2;
+    std::uint32_t slot;
+};
+#pragma pack(pop)
+static_assert(sizeof(SortEntry) == 28);
+
+class KeyChunk {
+public:
+    explicit KeyChunk(std::size_t width) : width_(width), tail_(width > 24 ? width - 24 : 0) {}
+
+    std::size_t size() const { return recnos_.size(); }
+    bool empty() const { return recnos_.empty(); }
+    void reserve(std::size_t n) {
+        entries_.reserve(n);
+        tails_.reserve(n * tail_);
+        recnos_.reserve(n);
     }
-    auto less = [&](const Entry& a, const Entry& b) {
+    void add(const unsigned char* key, std::uint32_t recno) {
+        auto slot = static_cast<std::uint32_t>(recnos_.size());
+        entries_.push_back({prefix(key, 0, width_), prefix(key, 8, width_), prefix(key, 16, width_), slot});
+        if (tail_) tails_.insert(tails_.end(), key + 24, key + width_);
+        recnos_.push_back(recno);
+    }
+    // Sorts the entries; equal keys keep their slot (arrival) order.
+    void sort();
+    // After sort(): the i-th key in order, and its record number.
+    std::uint32_t recno(std::size_t i) const { return recnos_[entries_[i].slot]; }
+    void key(std::size_t i, unsigned char* out) const {
+        const SortEntry& e = entries_[i];
+        const std::uint64_t w[3] = {e.p0, e.p1, e.p2};
+        for (std::size_t b = 0; b < std::min<std::size_t>(width_, 24); ++b)
+            out[b] = static_cast<unsigned char>(w[b / 8] >> (56 - 8 * (b % 8)));
+        if (tail_) std::memcpy(out + 24, &tails_[static_cast<std::size_t>(e.slot) * tail_], tail_);
+    }
+    void clear() {
+        std::vector<SortEntry>().swap(entries_);
+        std::vector<unsigned char>().swap(tails_);
+        std::vector<std::uint32_t>().swap(recnos_);
+    }
+
+private:
+    std::size_t width_, tail_;
+    std::vector<SortEntry> entries_;
+    std::vector<unsigned char> tails_;
+    std::vector<std::uint32_t> recnos_;
+};
+
+void KeyChunk::sort() {
+    const std::size_t n = entries_.size();
+    const unsigned char* tails = tails_.data();
+    const std::size_t tail = tail_;
+    auto less = [tails, tail](const SortEntry& a, const SortEntry& b) {
         if (a.p0 != b.p0) return a.p0 < b.p0;
         if (a.p1 != b.p1) return a.p1 < b.p1;
         if (a.p2 != b.p2) return a.p2 < b.p2;
-        if (width > 24) {
-            const unsigned char* x = base + a.slot * width;
-            const unsigned char* y = base + b.slot * width;
-            for (std::size_t i = 24; i < width; ++i)
-                if (x[i] != y[i]) return x[i] < y[i];
+        if (tail) {
+            int c = std::memcmp(tails + static_cast<std::size_t>(a.slot) * tail,
+                                tails + static_cast<std::size_t>(b.slot) * tail, tail);
+            if (c) return c < 0;
         }
         return a.slot < b.slot;
     };
-    // Large sorts use up to four threads: quarters sorted side by side, then
-    // merged pairwise. The order is the same as one sort's (the slot breaks
-    // every tie).
+    // Large sorts use up to four threads without extra memory: the entries
+    // are split in place into four key ranges around splitters drawn from a
+    // sample, and the ranges are sorted side by side. The slot breaks every
+    // tie, so the order is exactly one sort's.
     unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
-    if (n < 200000 || threads < 2) {
-        std::sort(idx.begin(), idx.end(), less);
-    } else {
-        std::size_t parts = threads >= 4 ? 4 : 2;
-        std::vector<std::size_t> cut(parts + 1);
-        for (std::size_t i = 0; i <= parts; ++i) cut[i] = n * i / parts;
-        auto begin = idx.begin();
-        std::vector<std::thread> pool;
-        for (std::size_t i = 0; i < parts; ++i)
-            pool.emplace_back([&, i] { std::sort(begin + static_cast<long>(cut[i]), begin + static_cast<long>(cut[i + 1]), less); });
-        for (auto& t : pool) t.join();
-        pool.clear();
-        if (parts == 4) {
-            pool.emplace_back([&] { std::inplace_merge(begin, begin + static_cast<long>(cut[1]), begin + static_cast<long>(cut[2]), less); });
-            std::inplace_merge(begin + static_cast<long>(cut[2]), begin + static_cast<long>(cut[3]), begin + static_cast<long>(cut[4]), less);
-            pool[0].join();
-        }
-        std::inplace_merge(begin, begin + static_cast<long>(cut[parts / 2]), idx.end(), less);
+    if (n < 200000 || threads < 4) {
+        std::sort(entries_.begin(), entries_.end(), less);
+        return;
     }
-    std::vector<std::uint32_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = idx[i].slot;
-    return order;
+    std::vector<SortEntry> sample;
+    for (std::size_t i = 0; i < 1024; ++i) sample.push_back(entries_[i * (n / 1024)]);
+    std::sort(sample.begin(), sample.end(), less);
+    const SortEntry s1 = sample[256], s2 = sample[512], s3 = sample[768];
+    auto b = entries_.begin(), e = entries_.end();
+    auto mid = std::partition(b, e, [&](const SortEntry& x) { return less(x, s2); });
+    std::thread left([&] {
+        auto lo = std::partition(b, mid, [&](const SortEntry& x) { return less(x, s1); });
+        std::thread t([&] { std::sort(b, lo, less); });
+        std::sort(lo, mid, less);
+        t.join();
+    });
+    auto hi = std::partition(mid, e, [&](const SortEntry& x) { return less(x, s3); });
+    std::thread t([&] { std::sort(mid, hi, less); });
+    std::sort(hi, e, less);
+    t.join();
+    left.join();
 }
 
 // A sorted run on disk, read back in blocks during the merge.
@@ -196,22 +239,23 @@ long WorkArea::sort_to(std::string_view dos_path, const std::vector<SortKey>& ke
     // 1. Keys of the selected records, in memory or as sorted runs of
     //    key + record number (big-endian, so runs merge stably).
     const std::size_t run_width = width + 4;
-    std::vector<unsigned char> chunk;
-    std::vector<std::uint32_t> chunk_recnos;
+    KeyChunk chunk(width);
     std::vector<Run> runs;
-    std::size_t per_chunk = std::max<std::size_t>(1, g_sort_limit / (width + 28));
+    std::size_t per_chunk = std::max<std::size_t>(1, g_sort_limit / (sizeof(SortEntry) + width + 4));
+    std::vector<unsigned char> key(width);
     auto spill = [&] {
-        std::vector<std::uint32_t> order = sort_keys(chunk, width);
+        chunk.sort();
         Run r;
         r.path = host_temp_beside(host);
         r.file = File::create(r.path);
         std::vector<unsigned char> out;
-        out.reserve(std::min<std::size_t>(order.size() * run_width, 1u << 20));
+        out.reserve(std::min<std::size_t>(chunk.size() * run_width, 1u << 20));
         std::uint64_t at = 0;
-        for (std::uint32_t slot : order) {
-            out.insert(out.end(), &chunk[slot * width], &chunk[slot * width] + width);
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            chunk.key(i, key.data());
+            out.insert(out.end(), key.begin(), key.end());
             out.resize(out.size() + 4);
-            put_recno(&out[out.size() - 4], chunk_recnos[slot]);
+            put_recno(&out[out.size() - 4], chunk.recno(i));
             if (out.size() >= (1u << 20)) {
                 r.file.write_at(at, out.data(), out.size());
                 at += out.size();
@@ -222,7 +266,6 @@ long WorkArea::sort_to(std::string_view dos_path, const std::vector<SortKey>& ke
         r.size = at + out.size();
         runs.push_back(std::move(r));
         chunk.clear();
-        chunk_recnos.clear();
     };
     struct RunCleanup {
         std::vector<Run>& runs;
@@ -234,24 +277,20 @@ long WorkArea::sort_to(std::string_view dos_path, const std::vector<SortKey>& ke
         }
     } cleanup{runs};
     std::uint32_t selected = 0;
-    std::size_t expect = std::min<std::size_t>(table_->count(), per_chunk);
-    chunk.reserve(expect * width);
-    chunk_recnos.reserve(expect);
+    chunk.reserve(std::min<std::size_t>(table_->count(), per_chunk));
     scan(scope, [&] {
-        std::size_t at = chunk.size();
-        chunk.resize(at + width);
-        build_key(parts, record(), &chunk[at]);
-        chunk_recnos.push_back(recno_);
+        build_key(parts, record(), key.data());
+        chunk.add(key.data(), recno_);
         ++selected;
-        if (chunk_recnos.size() >= per_chunk) spill();
+        if (chunk.size() >= per_chunk) spill();
     });
 
     // 2. Ranks: rank[recno] = output position.
+    if (runs.empty()) chunk.sort();  // before rank exists: the peak is the sort's
     std::vector<std::uint32_t> rank(static_cast<std::size_t>(table_->count()) + 1, kNoRank);
     std::uint32_t pos = 0;
     if (runs.empty()) {
-        std::vector<std::uint32_t> order = sort_keys(chunk, width);
-        for (std::uint32_t slot : order) rank[chunk_recnos[slot]] = pos++;
+        for (std::size_t i = 0; i < chunk.size(); ++i) rank[chunk.recno(i)] = pos++;
     } else {
         if (!chunk.empty()) spill();
         std::size_t block = std::max<std::size_t>(run_width * 64, (g_sort_limit / runs.size()) / run_width * run_width);
@@ -272,9 +311,6 @@ long WorkArea::sort_to(std::string_view dos_path, const std::vector<SortKey>& ke
         }
     }
     chunk.clear();
-    chunk.shrink_to_fit();
-    chunk_recnos.clear();
-    chunk_recnos.shrink_to_fit();
 
     // 3. Copy in rank order, one sequential pass per window of records.
     TableWriter w(host, table_->fields(), table_->code_page());

@@ -136,8 +136,54 @@ std::optional<FieldRef> Workspace::find_field(std::string_view alias, std::strin
     int i = w.field_index(name);
     if (i < 0) return std::nullopt;
     const FieldInfo& f = w.field(i);
+    auto& span = span_[static_cast<std::size_t>(n - 1)];
+    span = std::max(span, static_cast<std::size_t>(f.offset + f.length));
+    if (resolved_areas_) resolved_areas_->push_back(n);
     return FieldRef{n, i, f.type, f.offset, f.length, f.decimals};
 }
+
+const char* Workspace::padded_record(std::size_t i, const char* rec) {
+    std::string& p = padded_[i];
+    p.assign(rec, areas_[i]->record_length());
+    p.resize(span_[i], ' ');
+    return p.data();
+}
+
+void Workspace::table_bound(int area) {
+    const auto i = static_cast<std::size_t>(area - 1);
+    ++generation_[i];
+    short_[i] = areas_[i]->record_length() < span_[i];
+}
+
+Expression Workspace::compile_tracked(int n, std::string_view text, std::vector<std::pair<int, std::uint32_t>>& deps) {
+    std::vector<int> seen;
+    std::vector<int>* saved = resolved_areas_;
+    resolved_areas_ = &seen;
+    Expression e;
+    try {
+        e = compile_in(n, text);
+    } catch (...) {
+        resolved_areas_ = saved;
+        throw;
+    }
+    resolved_areas_ = saved;
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    deps.clear();
+    for (int a : seen)
+        if (a != n) deps.emplace_back(a, generation(a));
+    return e;
+}
+
+namespace {
+// True when an area a compiled expression names has had another table
+// opened in it since: its field offsets may no longer hold.
+bool stale(const Workspace& ws, const std::vector<std::pair<int, std::uint32_t>>& deps) {
+    for (const auto& d : deps)
+        if (ws.generation(d.first) != d.second) return true;
+    return false;
+}
+}  // namespace
 
 bool Workspace::alias_exists(std::string_view alias) {
     std::string a = upper_ascii(trim(alias));
@@ -247,6 +293,7 @@ bool WorkArea::use(std::string_view dos_path, UseMode mode, std::string_view ali
     }
     if (int other = ws_.area_of(a); other && other != number_) throw misc_error("alias already in use", a);
     table_ = DbfTable::open(std::move(f), !shared);
+    ws_.table_bound(number_);
     alias_ = a;
     host_path_ = host;
     shared_ = shared;
@@ -287,6 +334,7 @@ void WorkArea::close() {
     alias_.clear();
     host_path_.clear();
     recno_ = 0;
+    rec_ = nullptr;
     eof_ = bof_ = true;
     found_ = false;
     phantom_.clear();
@@ -376,16 +424,26 @@ void WorkArea::raw_move(std::uint32_t r) {
     }
     recno_ = r;
     eof_ = false;
-    rec_ = table_->read(r);
+    rec_ = nullptr;
+    table_->pin(0);
+}
+
+const char* WorkArea::load_record() const {
+    rec_ = table_->read(recno_);
     table_->pin_last();
+    return rec_;
 }
 
 bool WorkArea::passes() {
     if (eof_) return false;
-    if (ws_.settings().deleted && rec_[0] == '*') return false;
+    if (ws_.settings().deleted && record()[0] == '*') return false;
     if (filter_.empty()) return true;
     Selected s(ws_, number_);
     try {
+        // Another area the filter names holds another table now: resolve
+        // its fields again (or fail here with a clear error).
+        if (!filter_deps_.empty() && stale(ws_, filter_deps_))
+            filter_ = ws_.compile_tracked(number_, filter_text_, filter_deps_);
         return filter_.eval_logical(ws_.env());
     } catch (Error& e) {
         e.in("in filter");
@@ -455,13 +513,14 @@ void WorkArea::skip(long n) {
         const bool plain = filter_.empty() && !ws_.settings().deleted;
         const std::uint32_t count = table_->count();
         std::uint32_t r = recno_;
+        rec_ = nullptr;
+        table_->pin(0);
         while (++r <= count) {
-            rec_ = table_->read(r);
             recno_ = r;
+            rec_ = nullptr;
             if (plain || passes()) break;
         }
         if (r > count) raw_move(0);
-        else table_->pin_last();
         sync_children();
         return;
     }
@@ -568,7 +627,7 @@ void WorkArea::set_relation(std::string_view key, std::string_view child_alias, 
     if (child == number_) throw misc_error("cyclic relation", alias_);
     Relation r;
     r.key_text = trim(key);
-    r.key = ws_.compile_in(number_, r.key_text);
+    r.key = ws_.compile_tracked(number_, r.key_text, r.deps);
     r.child = child;
     relations_.push_back(std::move(r));
     sync_children();
@@ -595,13 +654,15 @@ void WorkArea::sync_relations() {
         int& d;
         ~Depth() { --d; }
     } depth{sync_depth_};
-    for (const auto& rel : relations_) {
+    for (auto& rel : relations_) {
         WorkArea& child = ws_.area(rel.child);
         if (!child.used()) continue;
         Value key;
         {
             Selected s(ws_, number_);
             try {
+                if (!rel.deps.empty() && stale(ws_, rel.deps))
+                    rel.key = ws_.compile_tracked(number_, rel.key_text, rel.deps);
                 key = rel.key.eval(ws_.env());
             } catch (Error& e) {
                 e.in("in relation");
@@ -656,6 +717,11 @@ void WorkArea::set_order(int n) {
 Value WorkArea::get(int index) const {
     if (!table_ || index < 0 || index >= static_cast<int>(table_->fields().size())) (void)field(index);  // throws
     return table_->decode(record(), index);
+}
+
+void WorkArea::get(int index, Value& out) const {
+    if (!table_ || index < 0 || index >= static_cast<int>(table_->fields().size())) (void)field(index);  // throws
+    table_->decode_into(record(), index, out);
 }
 
 Value WorkArea::get(std::string_view name) const {
@@ -881,27 +947,51 @@ void WorkArea::rewrite(bool keep_records) {
             w.add(out.data());
         }
     }
+    // The indexes of the records kept are built now, from the old table, so
+    // that one commit replaces the table, its memo file and its indexes: a
+    // crash never leaves an index of the old record numbers.
+    std::vector<std::string> packed(orders_.size());
+    std::vector<std::pair<std::string, std::string>> also;
+    auto drop_packed = [&] {
+        for (const auto& t : packed)
+            if (!t.empty()) host_remove(t);
+    };
+    try {
+        for (std::size_t i = 0; i < orders_.size(); ++i) {
+            packed[i] = orders_[i]->build_replacement(keep_records);
+            if (!packed[i].empty()) also.emplace_back(packed[i], orders_[i]->file_path());
+        }
+    } catch (...) {
+        drop_packed();
+        throw;
+    }
     File f;
     try {
-        f = w.commit(true, true);
+        f = w.commit(true, true, also);
     } catch (...) {
-        // Half replaced: the files on disk are completed on the next open;
-        // the handles here point at replaced files and must not be used.
-        if (host_exists(commit_file_path(host_path_))) {
+        // Half replaced (the files on disk are completed on the next open),
+        // or replaced and only the last directory flush failed: the
+        // handles here point at replaced files and must not be used.
+        if (host_exists(commit_file_path(host_path_)) || !table_->file().is_at(host_path_)) {
             try {
                 close();
             } catch (...) {
                 // The first failure is the one to report.
             }
+        } else {
+            drop_packed();  // nothing replaced: the temporaries are ours
         }
         throw;
     }
     table_.reset();  // releases the old file (and its lock) after the commit
+    rec_ = nullptr;
     table_ = DbfTable::open(std::move(f), true);
+    ws_.table_bound(number_);
     phantom_.assign(table_->record_length(), ' ');
-    for (auto& o : orders_) {
-        if (keep_records) o->rebuild();
-        else o->clear();
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+        if (!packed[i].empty()) orders_[i]->adopt();
+        else if (keep_records) orders_[i]->rebuild();
+        else orders_[i]->clear();
     }
     go_top();
 }
@@ -922,7 +1012,7 @@ void WorkArea::set_filter(std::string_view condition) {
     }
     Expression e;
     try {
-        e = ws_.compile_in(number_, text);
+        e = ws_.compile_tracked(number_, text, filter_deps_);
     } catch (Error& err) {
         err.in("in filter");
         throw;

@@ -42,6 +42,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/db/index_order.h"
@@ -145,13 +146,19 @@ public:
 
     // ---- record data ----------------------------------------------------
     // Bytes of the current record (blanks on the phantom record); valid
-    // until the area moves or the record changes.
+    // until the area moves or the record changes. A move only positions the
+    // area: the bytes are fetched (and their page pinned) on first use, so
+    // walks that need record numbers only never touch the table.
     const char* record() const {
         if (!table_) return nullptr;
-        return eof_ ? phantom_.data() : rec_;
+        if (eof_) return phantom_.data();
+        return rec_ ? rec_ : load_record();
     }
     std::size_t record_length() const;
     Value get(int index) const;
+    // The same into out, reusing its text buffer: a loop that reads a text
+    // field record after record allocates nothing once out is large enough.
+    void get(int index, Value& out) const;
     Value get(std::string_view field_name) const;
     std::string memo(int index) const;
     // REPLACE field WITH value: C cut or padded, N formatted to its width
@@ -234,6 +241,9 @@ private:
         std::string key_text;
         Expression key;
         int child = 0;
+        // Other areas whose fields the key names, with their table
+        // generation at compile time (see Workspace::generation()).
+        std::vector<std::pair<int, std::uint32_t>> deps;
     };
     struct ScanState;
 
@@ -242,6 +252,7 @@ private:
     void require_exclusive() const;
     bool passes();  // filter and SET DELETED on the current record
     void raw_move(std::uint32_t recno);  // no filter, no relations; out of range -> phantom
+    const char* load_record() const;     // fetches and pins the current record's bytes
     std::uint32_t natural_next(std::uint32_t r);  // 0 = none
     std::uint32_t natural_prev(std::uint32_t r);
     void sync_children() {
@@ -250,6 +261,8 @@ private:
     void sync_relations();
     bool key_matches(const Value& key, bool exact);
     void rewrite(bool keep_records);  // PACK and ZAP
+    // Compiles LOCATE's conditions, noting the other areas they name.
+    void compile_locate(const std::string& for_text, const std::string& while_text);
     void drop_last_appended();        // APPEND FROM SDF with a failed FOR
     template <class Fn> long scan(const Scope& scope, Fn&& fn);
 
@@ -265,13 +278,16 @@ private:
     bool found_ = false;
     std::string filter_text_;
     Expression filter_;
+    std::vector<std::pair<int, std::uint32_t>> filter_deps_;  // as Relation::deps
     std::vector<Relation> relations_;
     std::vector<std::unique_ptr<IndexOrder>> orders_;
     int controlling_ = 0;
     Expression locate_for_, locate_while_;
+    std::vector<std::pair<int, std::uint32_t>> locate_deps_;  // as Relation::deps, of both
     bool locate_active_ = false;
     std::string phantom_;  // the blank record shown at EOF
-    const char* rec_ = nullptr;  // the current record's bytes in its pinned page
+    // The current record's bytes in its pinned page; nullptr until first use.
+    mutable const char* rec_ = nullptr;
     Expression seek_key_;
     std::string seek_key_text_;
     int sync_depth_ = 0;
@@ -334,10 +350,20 @@ public:
     bool alias_exists(std::string_view alias);
     // A closed area reads as blanks, so that a compiled expression naming a
     // field of an area closed since never reads outside a record.
+    // An area reopened with a shorter record than a field resolved in it
+    // earlier reads through a blank-padded copy: a stale FieldRef reads
+    // wrong bytes at worst, never past the record.
     const char* record_bytes(int area) {
-        const char* r = nullptr;
-        if (area >= 1 && area <= kAreas) r = areas_[static_cast<std::size_t>(area - 1)]->record();
-        return r ? r : closed_area_blanks();
+        if (area < 1 || area > kAreas) return closed_area_blanks();
+        const auto i = static_cast<std::size_t>(area - 1);
+        const char* r = areas_[i]->record();
+        if (!r) return closed_area_blanks();
+        return short_[i] ? padded_record(i, r) : r;
+    }
+    // Counts the tables an area has had open; a compiled expression that
+    // names another area's fields is stale once that area's generation moved.
+    std::uint32_t generation(int area) const {
+        return area >= 1 && area <= kAreas ? generation_[static_cast<std::size_t>(area - 1)] : 0;
     }
     static const char* closed_area_blanks();
     std::string memo_text(const FieldRef& field);
@@ -353,6 +379,20 @@ private:
     std::array<std::unique_ptr<WorkArea>, kAreas> areas_;
     int current_ = 1;
     bool neterr_ = false;
+    friend class WorkArea;
+    // Per area: the largest offset + length of any FieldRef handed out, the
+    // table generation, whether the open table's record is shorter than that
+    // span, and the padded copy record_bytes() then serves.
+    std::array<std::size_t, kAreas> span_{};
+    std::array<std::uint32_t, kAreas> generation_{};
+    std::array<bool, kAreas> short_{};
+    std::array<std::string, kAreas> padded_;
+    // While set, find_field() notes every area it resolves a field in.
+    std::vector<int>* resolved_areas_ = nullptr;
+    const char* padded_record(std::size_t i, const char* rec);
+    void table_bound(int area);  // called by WorkArea when its table changes
+    // Compiles like compile_in() and lists the other areas the text names.
+    Expression compile_tracked(int n, std::string_view text, std::vector<std::pair<int, std::uint32_t>>& deps);
 };
 
 // Compiles an index key expression in the given area (for ntx_*).

@@ -1,6 +1,8 @@
 // The node kinds of a compiled expression.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/expr/expression.h"
@@ -320,11 +322,51 @@ private:
 // the caller reads them the general way).
 bool scaled_field_number(const char* p, int len, int decimals, long long& out) {
     const char* end = p + len;
+    // Numbers stand right-aligned: skip the leading blanks a word at a time.
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        w ^= 0x2020202020202020ull;
+        if (w) {
+            if constexpr (std::endian::native == std::endian::little) {
+                p += std::countr_zero(w) / 8;
+            } else {
+                p += std::countl_zero(w) / 8;
+            }
+            break;
+        }
+        p += 8;
+    }
     while (p < end && *p == ' ') ++p;
     bool negative = false;
     if (p < end && *p == '-') {
         negative = true;
         ++p;
+    }
+    // The layout every writer uses: digits, then the point where the
+    // field's decimals put it. At most 18 digits, so m cannot overflow.
+    if (len <= 18 && decimals > 0) {
+        const char* dot = end - decimals - 1;
+        if (p <= dot && *dot == '.') {
+            long long v = 0;
+            const char* q = p;
+            for (; q < dot; ++q) {
+                unsigned d = static_cast<unsigned char>(*q) - '0';
+                if (d > 9) break;
+                v = v * 10 + d;
+            }
+            if (q == dot) {
+                for (++q; q < end; ++q) {
+                    unsigned d = static_cast<unsigned char>(*q) - '0';
+                    if (d > 9) break;
+                    v = v * 10 + d;
+                }
+                if (q == end) {
+                    out = negative ? -v : v;
+                    return true;
+                }
+            }
+        }
     }
     long long m = 0;
     int digits = 0, frac = 0;
@@ -364,19 +406,27 @@ public:
     Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
     bool eval_bool(Environment& env) const override {
         const auto& f = static_cast<const FieldNode&>(*field_);
-        const FieldRef& r = f.ref();
-        const char* p = f.field_bytes(env);
+        const char* rec = record_of(env, f.ref().area);
+        if (rec) return test(rec);
+        double x = field_->eval_num(env);
+        return holds(op_, numbers_equal(x, c_) ? 0 : x < c_ ? -1 : 1);
+    }
+    // The relation on a record of the field's area (rec: its first byte).
+    bool test(const char* rec) const {
+        const FieldRef& r = static_cast<const FieldNode&>(*field_).ref();
+        const char* p = rec + r.offset;
         long long m = 0;
         int cmp;
-        if (p && scaled_field_number(p, r.length, r.decimals, m)) {
+        if (scaled_field_number(p, r.length, r.decimals, m)) {
             double x = static_cast<double>(m);
-            cmp = x < scaled_ ? -1 : x > scaled_ ? 1 : 0;
+            cmp = (x > scaled_) - (x < scaled_);
         } else {
-            double x = field_->eval_num(env);
+            double x = number_from_field(p, r.length);
             cmp = numbers_equal(x, c_) ? 0 : x < c_ ? -1 : 1;
         }
         return holds(op_, cmp);
     }
+    int area() const { return static_cast<const FieldNode&>(*field_).ref().area; }
 
 private:
     Op op_;
@@ -384,6 +434,23 @@ private:
     double c_;
     double scaled_;
 };
+
+// memcmp(a, b, n) == 0 with the short lengths of search texts compared
+// inline (a library call per record costs more than the comparison).
+inline bool prefix_equal(const char* a, const char* b, std::size_t n) {
+    switch (n) {
+    case 0: return true;
+    case 1: return a[0] == b[0];
+    case 2: return std::memcmp(a, b, 2) == 0;
+    case 3: return std::memcmp(a, b, 3) == 0;
+    case 4: return std::memcmp(a, b, 4) == 0;
+    case 5: return std::memcmp(a, b, 5) == 0;
+    case 6: return std::memcmp(a, b, 6) == 0;
+    case 7: return std::memcmp(a, b, 7) == 0;
+    case 8: return std::memcmp(a, b, 8) == 0;
+    default: return std::memcmp(a, b, n) == 0;
+    }
+}
 
 // A character field compared with a constant text by = == != on the
 // record bytes.
@@ -405,11 +472,24 @@ public:
             blank.assign(len, ' ');
             p = blank.data();
         }
+        return test_field(p, needs_exact() && env.settings().exact);
+    }
+    // The relation on a record of the field's area (rec: its first byte).
+    bool test(const char* rec, bool exact) const {
+        return test_field(rec + static_cast<const FieldNode&>(*field_).ref().offset, exact);
+    }
+    int area() const { return static_cast<const FieldNode&>(*field_).ref().area; }
+    // Only = and != depend on SET EXACT.
+    bool needs_exact() const { return op_ != Op::ExactEq; }
+
+private:
+    bool test_field(const char* p, bool exact) const {
+        std::size_t len = static_cast<std::size_t>(static_cast<const FieldNode&>(*field_).ref().length);
         bool eq;
         if (op_ == Op::ExactEq) {
             eq = len == c_.size() && std::memcmp(p, c_.data(), len) == 0;
-        } else if (!env.settings().exact) {
-            eq = c_.size() <= len && std::memcmp(p, c_.data(), c_.size()) == 0;
+        } else if (!exact) {
+            eq = c_.size() <= len && prefix_equal(p, c_.data(), c_.size());
         } else {
             std::size_t n = len;
             while (n > 0 && p[n - 1] == ' ') --n;
@@ -423,6 +503,82 @@ private:
     NodePtr field_, constant_;
     std::string c_;
     std::size_t trimmed_;
+};
+
+// .AND. / .OR. over field-with-constant relations of one work area: the
+// record is fetched once and every relation is tested on its bytes without
+// virtual calls. The relations have no side effects and cannot fail, so
+// testing all of them and combining the results gives what short-circuit
+// evaluation gives, without the unpredictable branch per relation.
+class FieldTestChain final : public Node {
+public:
+    // a and b are relations or chains of the same area (see fuse()).
+    FieldTestChain(bool is_and, NodePtr a, NodePtr b, int area)
+        : Node('L', depth_of({a.get(), b.get()})), and_(is_and), area_(area) {
+        take(std::move(a));
+        take(std::move(b));
+    }
+    Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
+    bool eval_bool(Environment& env) const override {
+        const char* rec = record_of(env, area_);
+        if (!rec) {  // no record buffer: the parts read blanks their own way
+            for (const Part& p : parts_)
+                if (p.node->eval_bool(env) != and_) return !and_;
+            return and_;
+        }
+        return test(rec, exact_ && env.settings().exact);
+    }
+    bool test(const char* rec, bool exact) const {
+        bool r = and_;
+        for (const Part& p : parts_) {
+            bool v;
+            switch (p.kind) {
+            case Part::Num: v = static_cast<const FieldNumConstRelation*>(p.node.get())->test(rec); break;
+            case Part::Text: v = static_cast<const FieldTextConstRelation*>(p.node.get())->test(rec, exact); break;
+            default: v = static_cast<const FieldTestChain*>(p.node.get())->test(rec, exact); break;
+            }
+            r = and_ ? (r & v) : (r | v);
+        }
+        return r;
+    }
+    bool is_and() const { return and_; }
+    int area() const { return area_; }
+
+    // The area a relation or chain tests, 0 when n is neither.
+    static int area_of(const Node* n) {
+        if (auto* x = dynamic_cast<const FieldNumConstRelation*>(n)) return x->area();
+        if (auto* x = dynamic_cast<const FieldTextConstRelation*>(n)) return x->area();
+        if (auto* x = dynamic_cast<const FieldTestChain*>(n)) return x->area();
+        return 0;
+    }
+
+private:
+    struct Part {
+        enum Kind { Num, Text, Chain } kind;
+        NodePtr node;
+    };
+    void take(NodePtr n) {
+        if (auto* c = dynamic_cast<FieldTestChain*>(n.get())) {
+            exact_ = exact_ || c->exact_;
+            if (c->and_ == and_) {  // same operator: its parts join this chain
+                for (Part& p : c->parts_) parts_.push_back(std::move(p));
+                return;
+            }
+            parts_.push_back({Part::Chain, std::move(n)});
+            return;
+        }
+        if (auto* t = dynamic_cast<const FieldTextConstRelation*>(n.get())) {
+            exact_ = exact_ || t->needs_exact();
+            parts_.push_back({Part::Text, std::move(n)});
+            return;
+        }
+        parts_.push_back({Part::Num, std::move(n)});
+    }
+
+    bool and_;
+    int area_;
+    bool exact_ = false;  // some part depends on SET EXACT
+    std::vector<Part> parts_;
 };
 
 // A relation of a field with a literal, with the field on either side;
@@ -828,6 +984,8 @@ NodePtr make_binary(Op op, NodePtr a, NodePtr b) {
     switch (op) {
     case Op::And:
     case Op::Or:
+        if (int area = FieldTestChain::area_of(a.get()); area && area == FieldTestChain::area_of(b.get()))
+            return std::make_unique<FieldTestChain>(op == Op::And, std::move(a), std::move(b), area);
         if (ta == 'L' && tb == 'L') return std::make_unique<Logic>(op == Op::And, std::move(a), std::move(b));
         break;
     case Op::Eq:

@@ -153,6 +153,12 @@ std::uint64_t File::size() const {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+bool File::is_at(const std::string& host_path) const {
+    struct stat mine {}, there {};
+    if (fd_ < 0 || ::fstat(fd_, &mine) != 0 || ::stat(host_path.c_str(), &there) != 0) return false;
+    return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+}
+
 void File::truncate(std::uint64_t size) {
     if (int err = fault::before(fault::Op::Write)) throw write_failure(err, path_);
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw write_failure(errno, path_);
@@ -161,6 +167,15 @@ void File::truncate(std::uint64_t size) {
 void File::sync() {
     if (int err = fault::before(fault::Op::Sync)) throw write_failure(err, path_);
     if (::fsync(fd_) != 0) throw write_failure(errno, path_);
+}
+
+void File::start_writeback(std::uint64_t offset, std::uint64_t n) {
+#ifdef __linux__
+    if (fd_ >= 0 && n) (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)offset;
+    (void)n;
+#endif
 }
 
 void File::close() {

@@ -51,9 +51,16 @@ public:
     // Writes all n bytes at offset; throws "write error" / "disk full".
     void write_at(std::uint64_t offset, const void* buf, std::size_t n);
     std::uint64_t size() const;
+    // True when host_path names this open file (not a file renamed over it).
+    bool is_at(const std::string& host_path) const;
     void truncate(std::uint64_t size);
     // fsync; throws "write error" / "disk full".
     void sync();
+    // Asks the kernel to start writing [offset, offset + n) to disk now, so
+    // that a later sync() of a file written sequentially has little left to
+    // wait for. A hint only: it guarantees nothing and never fails (sync()
+    // reports any error).
+    void start_writeback(std::uint64_t offset, std::uint64_t n);
     void close();
 
     // flock without waiting; false when another process holds a conflicting

@@ -377,7 +377,11 @@ std::string FileSystem::fread(int handle, long count) {
         ferror_ = 6;
         return "";
     }
-    std::string buf(static_cast<std::size_t>(count), '\0');
+    // No more than the file holds past the position: a huge count must not
+    // make a huge buffer.
+    const std::uint64_t size = it->second->size(), pos = it->second->tell();
+    const std::uint64_t left = size > pos ? size - pos : 0;
+    std::string buf(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), left)), '\0');
     try {
         buf.resize(it->second->read(buf.data(), buf.size()));
         ferror_ = 0;
