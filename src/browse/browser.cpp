@@ -39,7 +39,7 @@ void marker(App& app, BrowseState& st, const std::string& text) {
 }
 
 std::string upper_cp(std::string s) {
-    for (char& c : s) c = static_cast<char>(upper_cp437(static_cast<unsigned char>(c)));
+    for (char& c : s) c = static_cast<char>(xb::cp437_upper(static_cast<unsigned char>(c)));
     return s;
 }
 

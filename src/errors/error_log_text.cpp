@@ -17,11 +17,6 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-std::string upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
 }  // namespace
 
 std::string general_error_line(int n, const std::string& versi2) {
@@ -35,7 +30,7 @@ std::string general_error_line(int n, const std::string& versi2) {
 }
 
 std::string error_detail_line(const std::string& message, const std::string& proc, int line) {
-    return "'" + upper(message) + "' in '" + proc + "' Zeile " + std::to_string(line);
+    return "'" + xb::cp437_upper_text(message) + "' in '" + proc + "' Zeile " + std::to_string(line);
 }
 
 std::string error_log_name(double seconds) {

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "runtime/value/cp437.h"
+
 namespace xb {
 
 namespace {
@@ -51,9 +53,7 @@ int Runtime::proc_line(int level) const {
 }
 
 void Runtime::push_proc(std::string_view name, int line) {
-    std::string upper(name);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    procs_.push_back({std::move(upper), line});
+    procs_.push_back({cp437_upper_text(name), line});
 }
 
 void Runtime::pop_proc() {

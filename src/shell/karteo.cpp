@@ -13,10 +13,6 @@ namespace karteo {
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 void show_usage(App& app) {
     auto& con = app.console();
@@ -49,7 +45,7 @@ std::string help_directory(const std::vector<std::string>& arguments,
     return dir;
 }
 
-bool is_dos_mode(const std::string& word) { return upper(word).rfind("DOS", 0) == 0; }
+bool is_dos_mode(const std::string& word) { return xb::cp437_upper_text(word).rfind("DOS", 0) == 0; }
 
 void key_echo(App& app) {
     auto& con = app.console();

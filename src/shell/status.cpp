@@ -15,10 +15,6 @@ namespace karteo {
 using namespace xb::literals;
 
 namespace {
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(upper_cp437(static_cast<unsigned char>(c)));
-    return s;
-}
 }  // namespace
 
 bool _aktdirect(App& app, const std::string& colour, int row) {
@@ -33,9 +29,9 @@ std::string status_text(App& app, int kind) {
     if (kind == 0) return open + "Keine Tabelle geöffnet"_cp + close;
     std::string text;
     if (g._relok)
-        text = "Relation: Eltern " + upper(g.dateiname) + "; Schlüssel '"_cp + upper(g._relfeld) + "'";
+        text = "Relation: Eltern " + xb::cp437_upper_text(g.dateiname) + "; Schlüssel '"_cp + xb::cp437_upper_text(g._relfeld) + "'";
     else
-        text = "Aktuelle Tabelle: " + upper(g.dateiname);
+        text = "Aktuelle Tabelle: " + xb::cp437_upper_text(g.dateiname);
     return open + text + status_suffix(g._sorton, g._filteron, g._indexon) + close;
 }
 

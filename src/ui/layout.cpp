@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/value/cp437.h"
+
 namespace karteo {
 
 std::string zentr(const std::string& text, int width) {
@@ -53,25 +55,11 @@ int hotkey_position(const std::string& text) {
     return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
 }
 
-unsigned char upper_cp437(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    switch (c) {
-        case 0x84: return 0x8E;  // ä
-        case 0x94: return 0x99;  // ö
-        case 0x81: return 0x9A;  // ü
-        case 0x82: return 0x90;  // é
-        case 0x86: return 0x8F;  // å
-        case 0x91: return 0x92;  // æ
-        case 0x87: return 0x80;  // ç
-        case 0xA4: return 0xA5;  // ñ
-        default: return c;
-    }
-}
 
 unsigned char hotkey_letter(const std::string& text) {
     auto p = text.find('^');
     if (p == std::string::npos || p + 1 >= text.size()) return 0;
-    return upper_cp437(static_cast<unsigned char>(text[p + 1]));
+    return xb::cp437_upper(static_cast<unsigned char>(text[p + 1]));
 }
 
 MessageGeometry message_geometry(const std::vector<std::string>& body,

@@ -34,8 +34,6 @@ int hotkey_position(const std::string& text);
 // Upper-cased hotkey character (CP437), 0 when the text has no "^".
 unsigned char hotkey_letter(const std::string& text);
 
-// Upper case for CP437 letters including the umlauts the program types.
-unsigned char upper_cp437(unsigned char c);
 
 struct MessageGeometry {
     int lines = 0;        // n: body lines before the first empty one

@@ -48,7 +48,7 @@ std::string pad(std::string s, int w) {
 // A letter key in the sense of the menus: A-Z, a-z and the umlauts.
 bool is_menu_letter(int key) {
     if (key <= 0 || key > 254) return false;
-    unsigned char up = upper_cp437(static_cast<unsigned char>(key));
+    unsigned char up = xb::cp437_upper(static_cast<unsigned char>(key));
     if (up >= 'A' && up <= 'Z') return true;
     return up == 0x8E || up == 0x99 || up == 0x9A;  // Ä Ö Ü
 }
@@ -271,7 +271,7 @@ void makemenu(App& app, int nr, Array<std::string, 10>& items, Array<std::string
             unhighlight();
         } else if (is_menu_letter(key)) {
             close_indexes_unless_indexon(app);
-            unsigned char up = upper_cp437(static_cast<unsigned char>(key));
+            unsigned char up = xb::cp437_upper(static_cast<unsigned char>(key));
             int found = 0;
             for (int i = 1; i <= k; ++i)
                 if (hotkey_letter(items[i]) == up) {
@@ -396,7 +396,7 @@ int togglemenu(App& app, int current, const std::vector<std::string>& items,
         } else {
             int found = 0;
             if (key > 0 && key < 255) {
-                unsigned char up = upper_cp437(static_cast<unsigned char>(key));
+                unsigned char up = xb::cp437_upper(static_cast<unsigned char>(key));
                 for (int i = 1; i <= k; ++i)
                     if (hotkey_letter(items[static_cast<std::size_t>(i - 1)]) == up) {
                         found = i;

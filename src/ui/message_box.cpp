@@ -165,7 +165,7 @@ std::string meldung(App& app, const Array<std::string, 6>& lines,
             return finish("ESC");
         }
         if (key > 0 && key < 256) {
-            unsigned char up = upper_cp437(static_cast<unsigned char>(key));
+            unsigned char up = xb::cp437_upper(static_cast<unsigned char>(key));
             auto p = answers.find(static_cast<char>(up));
             if (up != 0 && p != std::string::npos) return finish(std::string(1, static_cast<char>(up)));
         }

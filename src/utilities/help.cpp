@@ -18,10 +18,6 @@ using namespace xb::literals;
 
 namespace {
 
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(upper_cp437(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string fit(std::string s, std::size_t n) {
     s.resize(n, ' ');
@@ -47,7 +43,7 @@ int number_field(xb::WorkArea& area, const char* name) {
 
 std::string help_key(const std::string& proc, const std::string& var, const std::string& proz) {
     std::string key = proc.substr(0, 10) + var.substr(0, 15) + fit(proz, 10);
-    return fit(upper(key), 40);
+    return fit(xb::cp437_upper_text(key), 40);
 }
 
 void help(App& app, const std::string& proc, int /*line*/, const std::string& var) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "runtime/value/cp437.h"
 #include "runtime/value/error.h"
 
 namespace xb {
@@ -46,11 +47,6 @@ bool clip(int& top, int& left, int& bottom, int& right) {
     return top <= bottom && left <= right;
 }
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 }  // namespace
 
@@ -403,7 +399,7 @@ bool Console::set_key(int key, std::string_view name, KeyHandler handler) {
         clear_key(key);
         return true;
     }
-    std::string n = upper(name);
+    std::string n = cp437_upper_text(name);
     std::uint32_t id = 0;
     for (std::size_t i = 0; i < handler_names_.size(); ++i)
         if (handler_names_[i] == n) id = static_cast<std::uint32_t>(i + 1);

@@ -105,6 +105,13 @@ constexpr bool cp437_is_letter(char c) {
     return cp437_upper_table[b] != b || cp437_lower_table[b] != b || b == 0xE1;
 }
 
+// The text with every byte through cp437_upper (UPPER()).
+inline std::string cp437_upper_text(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = cp437_upper(c);
+    return out;
+}
+
 // The key a name of the language is looked up by: upper case, significant
 // to its first 10 characters (variables, functions).
 inline std::string identifier_key(std::string_view name) {
