@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace karteo_e2e {
 
@@ -105,6 +106,32 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
         return false;
+    }
+
+    // The pane's rows, as UTF-8.
+    std::vector<std::string> lines() {
+        std::vector<std::string> out;
+        std::string s = screen();
+        std::size_t start = 0;
+        while (start < s.size()) {
+            std::size_t end = s.find('\n', start);
+            if (end == std::string::npos) end = s.size();
+            out.push_back(s.substr(start, end - start));
+            start = end + 1;
+        }
+        return out;
+    }
+    // Screen column (in characters, not bytes) of text in a row; -1 if absent.
+    int column_of(int row, const std::string& text) {
+        auto ls = lines();
+        if (row < 0 || row >= static_cast<int>(ls.size())) return -1;
+        const std::string& line = ls[static_cast<std::size_t>(row)];
+        auto pos = line.find(text);
+        if (pos == std::string::npos) return -1;
+        int col = 0;
+        for (std::size_t i = 0; i < pos; ++i)
+            if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++col;
+        return col;
     }
 
     // The last line of the pane that is not blank, trailing blanks cut.
