@@ -2,15 +2,10 @@
 // entry whose window and text are shown until Esc.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "frame_support.h"
+#include "tables_lock_holder.h"
 #include "runtime/db/ntx_index.h"
 #include "runtime/forms/read.h"
 #include "shell/tables_bridge.h"
@@ -24,41 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 // True when the directory holds the name in any case, as DOS names are.
-// Another program holding an exclusive lock on a file until released.
-class OtherProgram {
-public:
-    explicit OtherProgram(const std::string& path) {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            int fd = open(path.c_str(), O_RDWR);
-            char ok = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
-            if (write(ready[1], &ok, 1) != 1) _exit(1);
-            for (;;) pause();
-        }
-        char ok = '0';
-        if (pid_ > 0 && read(ready[0], &ok, 1) != 1) ok = '0';
-        locked_ = ok == '1';
-        close(ready[0]);
-        close(ready[1]);
-    }
-    ~OtherProgram() { release(); }
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
-    void release() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-    bool locked() const { return locked_; }
-
-private:
-    pid_t pid_ = -1;
-    bool locked_ = false;
-};
 
 // Adds one help record to the help table of the current directory.
 void add_help_entry(App& app, const std::string& key, int top, int left, int bottom, int right,
@@ -265,7 +225,7 @@ TEST(FrameHelp, AHelpTableAnotherProgramHoldsIsAskedAboutNotLogged) {
         register_menu_actions(app);
         main_loop(app);
     });
-    OtherProgram other((s.dir() / "help.dbf").string());
+    LockHolder other((s.dir() / "help.dbf").string());
     ASSERT_TRUE(other.locked());
     s.press(key::f1);
     EXPECT_GE(s.row_of("Netzwerkfehler!!"), 0) << s.dump();
@@ -275,7 +235,7 @@ TEST(FrameHelp, AHelpTableAnotherProgramHoldsIsAskedAboutNotLogged) {
     s.type("j");
     EXPECT_GE(s.row_of("Dazu ist im Moment keine Online-Hilfe verfügbar!"), 0) << s.dump();
     s.press(key::enter);
-    OtherProgram again((s.dir() / "help.dbf").string());
+    LockHolder again((s.dir() / "help.dbf").string());
     ASSERT_TRUE(again.locked());
     s.press(key::f1);
     s.type("n");  // giving up abandons the help: back to the menu
