@@ -16,18 +16,6 @@ namespace karteo {
 
 namespace {
 
-class ColourGuard {
-public:
-    explicit ColourGuard(App& app) : app_(app), saved_(app.console().color()) {}
-    ~ColourGuard() { app_.console().set_color(saved_); }
-    ColourGuard(const ColourGuard&) = delete;
-    ColourGuard& operator=(const ColourGuard&) = delete;
-
-private:
-    App& app_;
-    std::string saved_;
-};
-
 std::string right5(int n) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%5d", n);

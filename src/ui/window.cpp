@@ -11,18 +11,6 @@ namespace {
 constexpr unsigned char kCloseBox = 254;
 constexpr unsigned char kBlock = 219;
 
-// Keeps the colour that was set before a drawing procedure changed it.
-class ColourGuard {
-public:
-    explicit ColourGuard(App& app) : app_(app), saved_(app.console().color()) {}
-    ~ColourGuard() { app_.console().set_color(saved_); }
-    ColourGuard(const ColourGuard&) = delete;
-    ColourGuard& operator=(const ColourGuard&) = delete;
-
-private:
-    App& app_;
-    std::string saved_;
-};
 
 void draw_window(App& app, int top, int left, int bottom, int right, const std::string& colour,
                  const std::string& frame) {

@@ -15,6 +15,19 @@
 
 namespace karteo {
 
+// Keeps the colour that was set before a drawing procedure changed it.
+class ColourGuard {
+public:
+    explicit ColourGuard(App& app) : app_(app), saved_(app.console().color()) {}
+    ~ColourGuard() { app_.console().set_color(saved_); }
+    ColourGuard(const ColourGuard&) = delete;
+    ColourGuard& operator=(const ColourGuard&) = delete;
+
+private:
+    App& app_;
+    std::string saved_;
+};
+
 // Saves top..bottom x left..right, then draws the window in it (with shadow
 // the box ends one row and column earlier). Returns the saved screen.
 std::string fenster(App& app, int top, int left, int bottom, int right, const std::string& colour,
