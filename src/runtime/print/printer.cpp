@@ -1,57 +1,16 @@
 #include "runtime/print/printer.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <pthread.h>
-#include <unistd.h>
 
 #include "runtime/os/filesystem.h"
+#include "runtime/value/cp437.h"
 
 namespace xb {
 
-namespace {
-
-std::string upper_ascii(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
-
-// Writes to a pipe with SIGPIPE held back, so a printer command that ends
-// early gives EPIPE instead of ending the program.
-bool write_pipe(int fd, const char* data, std::size_t n, int& err) {
-    sigset_t block, old;
-    sigemptyset(&block);
-    sigaddset(&block, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &block, &old);
-    bool ok = true;
-    while (n > 0) {
-        ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            ok = false;
-            break;
-        }
-        data += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    if (!ok && err == EPIPE) {
-        timespec zero{0, 0};
-        sigtimedwait(&block, nullptr, &zero);  // drop the pending SIGPIPE
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    return ok;
-}
-
-}  // namespace
-
 bool is_printer_port(std::string_view name) {
-    std::string n = upper_ascii(name);
+    std::string n = cp437_upper_text(name);
     while (!n.empty() && n.back() == ' ') n.pop_back();
     while (!n.empty() && n.front() == ' ') n.erase(n.begin());
     if (!n.empty() && n.back() == ':') n.pop_back();
@@ -101,11 +60,8 @@ void Printer::open_target(const std::string& spec, bool append) {
     for (;;) {
         try {
             if (!spec.empty() && spec[0] == '|') {
-                std::string command = spec.substr(1);
-                errno = 0;
-                std::FILE* p = ::popen(command.c_str(), "w");
-                if (!p) fail("printer error", errno ? errno : EIO);
-                pipe_ = p;
+                int err = 0;
+                if (!pipe_.open(spec.substr(1), err)) fail("printer error", err);
                 kind_ = Kind::Pipe;
             } else {
                 int err = 0;
@@ -133,9 +89,8 @@ void Printer::open_target(const std::string& spec, bool append) {
 }
 
 void Printer::close_target() {
-    if (kind_ == Kind::Pipe && pipe_) {
-        ::pclose(pipe_);
-        pipe_ = nullptr;
+    if (kind_ == Kind::Pipe) {
+        pipe_.close();
     } else if (kind_ == Kind::File) {
         file_.close();
     }
@@ -158,7 +113,7 @@ void Printer::write_once(const std::string& bytes) {
     if (bytes.empty()) return;
     if (kind_ == Kind::Pipe) {
         int err = 0;
-        if (!write_pipe(fileno(pipe_), bytes.data(), bytes.size(), err)) fail("printer error", err);
+        if (!pipe_.write(bytes.data(), bytes.size(), err)) fail("printer error", err);
         return;
     }
     try {

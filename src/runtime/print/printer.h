@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/os/command_pipe.h"
 #include "runtime/os/file.h"
 #include "runtime/value/error_handlers.h"
 
@@ -88,7 +89,7 @@ private:
     bool device_printer_ = false;
     Kind kind_ = Kind::None;
     File file_;
-    std::FILE* pipe_ = nullptr;
+    CommandPipe pipe_;
     std::string target_;
     int prow_ = 0;
     int pcol_ = 0;
