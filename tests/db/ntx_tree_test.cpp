@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -169,11 +172,15 @@ TEST(NtxKeys, SpecAndEncodingPerType) {
 // Random inserts and erases against a std::set, for small and large keys
 // (250-byte keys give two items per page, so splits and merges happen at
 // every level).
+// With sole_writer the tree trusts pages it checked before when they come
+// back into its small cache; freed and rewritten pages must be checked again.
 TEST(NtxTree, UpdatesMatchAModel) {
+    for (bool sole_writer : {false, true})
     for (int key_size : {4, 30, 250}) {
         SCOPED_TRACE(key_size);
+        SCOPED_TRACE(sole_writer);
         MemoryPageStore store = empty_store(key_size);
-        Tree t(store, 16);
+        Tree t(store, 16, sole_writer);
         std::set<Item> model;
         std::mt19937 rng{std::uint32_t(key_size)};
         std::uniform_int_distribution<std::uint32_t> rec(1, 400);
@@ -221,6 +228,60 @@ TEST(NtxTree, UpdatesMatchAModel) {
         EXPECT_EQ(store.size(), size);
         EXPECT_EQ(t.check(true).keys, 50u);
     }
+}
+
+// A step inside a leaf leaves the key in the cached page; it must be copied
+// out before that page's slot is reused or rewritten.
+TEST(NtxTree, CursorKeyOutlivesEvictionAndRewrite) {
+    MemoryPageStore store = empty_store(30);
+    Tree t(store, 8);  // the smallest cache: far fewer slots than pages
+    auto key = [](std::uint32_t r) {
+        std::string k(30, ' ');
+        std::snprintf(k.data(), 11, "%010u", r * 10);
+        k[10] = ' ';
+        return k;
+    };
+    for (std::uint32_t r = 1; r <= 6000; ++r) ASSERT_TRUE(t.insert(bytes(key(r)), r));
+    Cursor a(t);
+    ASSERT_TRUE(a.seek(bytes(key(3000)), 30, 3000));
+    ASSERT_TRUE(a.next());
+    ASSERT_TRUE(a.next());
+    ASSERT_EQ(a.recno(), 3002u);
+    // The check reads every page through the cache, evicting a's page.
+    t.check();
+    EXPECT_EQ(a.key_string(), key(3002));
+    // Rewrites of a's own page: after each step a key goes in right after
+    // a's and a later one is removed; a keeps its key and then steps onto
+    // the new one.
+    for (std::uint32_t r = 3003; r < 3060; r += 2) {
+        ASSERT_TRUE(a.next());
+        ASSERT_EQ(a.recno(), r);
+        const std::string after = key(r).substr(0, 9) + "1" + std::string(20, ' ');
+        ASSERT_TRUE(t.insert(bytes(after), 10000 + r));
+        ASSERT_TRUE(t.erase(bytes(key(r + 1)), r + 1));
+        EXPECT_EQ(a.key_string(), key(r)) << r;
+        ASSERT_TRUE(a.next());
+        EXPECT_EQ(a.key_string(), after) << r;
+        EXPECT_EQ(a.recno(), 10000 + r);
+    }
+    ASSERT_TRUE(a.prev());
+    EXPECT_EQ(a.recno(), 3059u);
+    // Two cursors stepping in turn keep their own keys.
+    Cursor b(t);
+    ASSERT_TRUE(b.first());
+    ASSERT_TRUE(b.next());
+    ASSERT_TRUE(a.next());
+    EXPECT_EQ(b.key_string(), key(2));
+    EXPECT_EQ(a.key_string(), key(3059).substr(0, 9) + "1" + std::string(20, ' '));
+    // Destroying a cursor after its tree must not touch the tree (the
+    // sanitizer build checks this).
+    auto gone = std::make_unique<Tree>(store, 8);
+    auto c = std::make_unique<Cursor>(*gone);
+    ASSERT_TRUE(c->first());
+    ASSERT_TRUE(c->next());
+    EXPECT_EQ(c->key_string(), key(2));
+    gone.reset();
+    c.reset();
 }
 
 TEST(NtxTree, CursorFindsItsPlaceAfterChanges) {

@@ -224,7 +224,9 @@ private:
         const bool read_only = a.shared();
         File f = File::open(path_, read_only ? OpenMode::Read : OpenMode::ReadWrite);
         store_ = std::make_unique<FilePageStore>(std::move(f));
-        tree_ = std::make_unique<Tree>(*store_, options_.cache_pages);
+        // Not shared: the area holds the table exclusively, so no other
+        // process changes the file while it is open.
+        tree_ = std::make_unique<Tree>(*store_, options_.cache_pages, !read_only);
         cursor_ = std::make_unique<Cursor>(*tree_);
         writable_ = !read_only && !tree_->header().read_only();
         stamp_ = ~0ull;

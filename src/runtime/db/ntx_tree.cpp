@@ -108,7 +108,8 @@ void check_bounds(const PageView& v, const Bound& lo, const Bound& hi, int key_s
 
 }  // namespace
 
-Tree::Tree(PageStore& store, std::size_t cache_pages) : store_(store) {
+Tree::Tree(PageStore& store, std::size_t cache_pages, bool sole_writer)
+    : store_(store), sole_writer_(sole_writer) {
     file_size_ = store_.size();
     if (file_size_ < 2 * kPageSize) throw corrupted("file too short");
     std::array<std::uint8_t, kPageSize> buf{};
@@ -116,6 +117,7 @@ Tree::Tree(PageStore& store, std::size_t cache_pages) : store_(store) {
     header_ = decode_header(buf.data(), file_size_);
     layout_ = Layout::of(header_);
     slots_.resize(std::max<std::size_t>(cache_pages, 2 * kMaxHeight + 8));
+    where_.reserve(slots_.size());
 
     int depth = 1;
     std::uint32_t off = header_.root;
@@ -136,6 +138,15 @@ Tree::Tree(PageStore& store, std::size_t cache_pages) : store_(store) {
     }
 }
 
+Tree::~Tree() { save_pending_key(); }
+
+void Tree::save_pending_key() {
+    if (!pending_) return;
+    pending_->save_key();
+    pending_->registered_ = false;
+    pending_ = nullptr;
+}
+
 const std::uint8_t* Tree::page(std::uint32_t off) {
     if (!valid_page_offset(off, file_size_)) throw corrupted("page outside the file");
     return cache_slot(off);
@@ -146,9 +157,9 @@ const std::uint8_t* Tree::page(std::uint32_t off) {
 constexpr std::size_t kReadAhead = 16;
 
 std::uint8_t* Tree::cache_slot(std::uint32_t off) {
-    auto it = where_.find(off);
-    if (it != where_.end()) {
-        Slot& s = slots_[it->second];
+    const long at = where_.find(off);
+    if (at >= 0) {
+        Slot& s = slots_[std::size_t(at)];
         s.referenced = true;
         return s.data.get();
     }
@@ -171,7 +182,7 @@ std::uint8_t* Tree::cache_slot(std::uint32_t off) {
     // asked for; one that fails its check (a free page) is just not kept.
     for (std::size_t i = 1; i < count; ++i) {
         std::uint32_t o = off + std::uint32_t(i * kPageSize);
-        if (where_.count(o)) continue;
+        if (where_.find(o) >= 0) continue;
         try {
             install(o, ahead_.data() + i * kPageSize);
         } catch (const Error&) {
@@ -180,8 +191,25 @@ std::uint8_t* Tree::cache_slot(std::uint32_t off) {
     return install(off, ahead_.data());
 }
 
+void Tree::mark_sound(std::uint32_t off, bool sound) {
+    if (!sole_writer_) return;
+    const std::size_t i = off / kPageSize;
+    if (i / 64 >= sound_.size()) {
+        if (!sound) return;
+        sound_.resize(i / 64 + 1, 0);
+    }
+    const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+    if (sound)
+        sound_[i / 64] |= bit;
+    else
+        sound_[i / 64] &= ~bit;
+}
+
 std::uint8_t* Tree::install(std::uint32_t off, const std::uint8_t* bytes) {
-    check_page(bytes, layout_, file_size_);
+    if (!known_sound(off)) {
+        check_page(bytes, layout_, file_size_);
+        mark_sound(off, true);
+    }
     while (slots_[hand_].used && slots_[hand_].referenced) {
         slots_[hand_].referenced = false;
         hand_ = (hand_ + 1) % slots_.size();
@@ -189,6 +217,7 @@ std::uint8_t* Tree::install(std::uint32_t off, const std::uint8_t* bytes) {
     std::size_t idx = hand_;
     hand_ = (hand_ + 1) % slots_.size();
     Slot& s = slots_[idx];
+    save_pending_key();
     if (s.used) where_.erase(s.off);
     ++loads_;
     if (!s.data) s.data = std::make_unique<std::uint8_t[]>(kPageSize);
@@ -196,7 +225,7 @@ std::uint8_t* Tree::install(std::uint32_t off, const std::uint8_t* bytes) {
     s.used = true;
     s.referenced = true;
     s.off = off;
-    where_[off] = idx;
+    where_.put(off, idx);
     return s.data.get();
 }
 
@@ -205,8 +234,12 @@ void Tree::write_node(std::uint32_t off, const Node& node) {
     encode_node(node, layout_, buf.data());
     store_.write(off, buf.data());
     file_size_ = std::max<std::uint64_t>(file_size_, std::uint64_t(off) + kPageSize);
-    auto it = where_.find(off);
-    if (it != where_.end()) std::memcpy(slots_[it->second].data.get(), buf.data(), kPageSize);
+    mark_sound(off, false);  // checked again when next read
+    const long at = where_.find(off);
+    if (at >= 0) {
+        save_pending_key();
+        std::memcpy(slots_[std::size_t(at)].data.get(), buf.data(), kPageSize);
+    }
 }
 
 std::uint32_t Tree::allocate() {
@@ -229,12 +262,13 @@ std::uint32_t Tree::allocate() {
 void Tree::release(std::uint32_t off) {
     std::array<std::uint8_t, kPageSize> buf{};
     put32(buf.data(), header_.free_list);
+    mark_sound(off, false);
     store_.write(off, buf.data());
     header_.free_list = off;
-    auto it = where_.find(off);
-    if (it != where_.end()) {
-        slots_[it->second].used = false;
-        where_.erase(it);
+    const long at = where_.find(off);
+    if (at >= 0) {
+        slots_[std::size_t(at)].used = false;
+        where_.erase(off);
     }
 }
 
@@ -635,6 +669,7 @@ bool Cursor::seek(const std::uint8_t* probe, int len, std::uint32_t recno) {
 
 bool Cursor::refresh() {
     if (seen_changes_ == tree_->changes_) return true;
+    save_key();
     const std::array<std::uint8_t, kMaxKeySize> k = key_;
     std::uint32_t r = recno_;
     seek(k.data(), int(key_size()), r);
@@ -649,15 +684,16 @@ bool Cursor::step_in_leaf(int delta) {
     int pos = top.pos + delta;
     if (pos < 0 || pos >= v.count()) return false;
     top.pos = pos;
-    take_key(v.key(pos));
+    defer_key(v.key(pos));
     recno_ = v.recno(pos);
     return true;
 }
 
-bool Cursor::next() {
+bool Cursor::step_next() {
     if (!valid_) return false;
     if (step_in_leaf(1)) return true;
     if (!refresh()) return valid_;
+    save_key();
     std::memcpy(before_.data(), key_.data(), key_size());
     const std::uint32_t before_rec = recno_;
     Frame& top = path_.back();
@@ -682,6 +718,7 @@ bool Cursor::prev() {
     if (!refresh()) {
         if (!valid_) return last();
     }
+    save_key();
     std::memcpy(before_.data(), key_.data(), key_size());
     const std::uint32_t before_rec = recno_;
     Frame& top = path_.back();

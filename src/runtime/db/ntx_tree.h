@@ -4,7 +4,9 @@
 // fixed-size page cache, so its memory does not depend on the index size.
 // Every page is checked when it is read (item count, offset table, child
 // pointers, key order within the page and against the separators above it,
-// depth against the tree height, which also stops cycles); a failed check
+// depth against the tree height, which also stops cycles; a tree that is
+// the file's only user checks a page once, and again only after it wrote or
+// freed it, which costs one bit per page); a failed check
 // raises the database error "index file corrupted" and leaves the file as it
 // was. Updates keep the classic B-tree invariants: every key once, interior
 // items carry real record numbers, a non-root page never falls below half
@@ -19,7 +21,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "runtime/db/ntx_format.h"
@@ -76,14 +77,73 @@ private:
     std::uint64_t size_;
 };
 
+class Cursor;
+
+// Page offset -> cache slot: open addressing with linear probing in a
+// power-of-two table at most half full (a lookup is a multiply and a few
+// compares, with no allocation when pages come and go). Offset 0, the
+// header, is never cached and marks an empty entry.
+class SlotMap {
+public:
+    void reserve(std::size_t entries) {
+        std::size_t cap = 16;
+        while (cap < 2 * entries) cap *= 2;
+        offs_.assign(cap, 0);
+        slots_.assign(cap, 0);
+        mask_ = cap - 1;
+    }
+    // The slot of off, or -1.
+    long find(std::uint32_t off) const {
+        for (std::size_t i = home(off);; i = (i + 1) & mask_) {
+            if (offs_[i] == off) return long(slots_[i]);
+            if (offs_[i] == 0) return -1;
+        }
+    }
+    void put(std::uint32_t off, std::size_t slot) {
+        std::size_t i = home(off);
+        while (offs_[i] != 0 && offs_[i] != off) i = (i + 1) & mask_;
+        offs_[i] = off;
+        slots_[i] = std::uint32_t(slot);
+    }
+    void erase(std::uint32_t off) {
+        std::size_t i = home(off);
+        while (offs_[i] != off) {
+            if (offs_[i] == 0) return;
+            i = (i + 1) & mask_;
+        }
+        // Shift back the entries after it that would no longer be found.
+        for (std::size_t j = (i + 1) & mask_; offs_[j] != 0; j = (j + 1) & mask_) {
+            const std::size_t h = home(offs_[j]);
+            const bool stays = i <= j ? (h > i && h <= j) : (h > i || h <= j);
+            if (stays) continue;
+            offs_[i] = offs_[j];
+            slots_[i] = slots_[j];
+            i = j;
+        }
+        offs_[i] = 0;
+    }
+
+private:
+    std::size_t home(std::uint32_t off) const {
+        return std::size_t((std::uint64_t(off / kPageSize) * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+    }
+    std::vector<std::uint32_t> offs_;
+    std::vector<std::uint32_t> slots_;
+    std::size_t mask_ = 0;
+};
+
 // Writes an empty index (the header plus one empty root page) into an empty
 // store.
 void format_empty(PageStore& store, Header header);
 
 class Tree {
 public:
-    // Reads and checks the header and the path to the first leaf.
-    explicit Tree(PageStore& store, std::size_t cache_pages = 256);
+    // Reads and checks the header and the path to the first leaf. With
+    // sole_writer (the file is open by this process alone) a page that
+    // passed its check is not checked again when it is read back after
+    // leaving the cache, unless this tree wrote or freed it since: nothing
+    // else can have changed it.
+    explicit Tree(PageStore& store, std::size_t cache_pages = 256, bool sole_writer = false);
 
     const Header& header() const { return header_; }
     const Layout& layout() const { return layout_; }
@@ -115,6 +175,10 @@ public:
     // The cached, checked page at off; valid until the next page() call.
     const std::uint8_t* page(std::uint32_t off);
 
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+    ~Tree();
+
 private:
     friend class Cursor;
     struct Slot {
@@ -127,7 +191,7 @@ private:
     bool erase_item(const std::uint8_t* key, std::uint32_t recno);
     std::uint8_t* cache_slot(std::uint32_t off);
     // Puts a page's bytes into a free or evicted slot; checks it first
-    // (corrupted() when the check fails).
+    // unless known sound (corrupted() when the check fails).
     std::uint8_t* install(std::uint32_t off, const std::uint8_t* bytes);
     void write_node(std::uint32_t off, const Node& node);
     std::uint32_t allocate();
@@ -143,11 +207,24 @@ private:
     std::uint64_t changes_ = 0;
     std::uint64_t file_size_ = 0;
     std::vector<Slot> slots_;
-    std::unordered_map<std::uint32_t, std::size_t> where_;
+    SlotMap where_;
     std::size_t hand_ = 0;
     std::uint64_t loads_ = 0;  // pages read into the cache: a pointer from page() stays valid while unchanged
     std::uint32_t last_load_ = 0;         // a load right after it reads ahead (walks)
     std::vector<std::uint8_t> ahead_;
+    // With sole_writer: one bit per page of the file, set once the page is
+    // known sound (one bit per KB of index, so it stays small).
+    bool sole_writer_ = false;
+    std::vector<std::uint64_t> sound_;
+    bool known_sound(std::uint32_t off) const {
+        const std::size_t i = off / kPageSize;
+        return i / 64 < sound_.size() && (sound_[i / 64] >> (i % 64) & 1u);
+    }
+    void mark_sound(std::uint32_t off, bool sound);
+    // The cursor whose key still points into a cached page; it copies the
+    // key out before any slot is overwritten.
+    Cursor* pending_ = nullptr;
+    void save_pending_key();
 };
 
 // A position in key order. The cursor stands on one item or is off the end
@@ -156,10 +233,30 @@ private:
 class Cursor {
 public:
     explicit Cursor(Tree& tree) : tree_(&tree) {}
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+    ~Cursor() {
+        if (registered_) tree_->pending_ = nullptr;
+    }
 
     bool first();
     bool last();
-    bool next();
+    // A step inside the leaf the cursor stands in (the common case of a
+    // walk) reads the item in place and leaves the key in the page.
+    bool next() {
+        if (leaf_ && leaf_loads_ == tree_->loads_ && seen_changes_ == tree_->changes_) {
+            Frame& top = path_.back();
+            const int pos = top.pos + 1;
+            if (pos < get16(leaf_)) {
+                top.pos = pos;
+                const std::uint8_t* item = leaf_ + get16(leaf_ + 2 + 2 * pos);
+                recno_ = get32(item + 4);
+                defer_key(item + 8);
+                return true;
+            }
+        }
+        return step_next();
+    }
     bool prev();
     // The first item whose key's first len bytes are >= probe and, when len
     // is the whole key, whose record number is >= recno.
@@ -167,10 +264,12 @@ public:
 
     bool valid() const { return valid_; }
     std::uint32_t recno() const { return recno_; }
-    const std::uint8_t* key() const { return key_.data(); }
-    std::string key_string() const { return std::string(reinterpret_cast<const char*>(key_.data()), key_size()); }
+    // Valid until the cursor moves.
+    const std::uint8_t* key() const { return in_page_ ? in_page_ : key_.data(); }
+    std::string key_string() const { return std::string(reinterpret_cast<const char*>(key()), key_size()); }
 
 private:
+    friend class Tree;
     struct Frame {
         std::uint32_t off;
         int pos;
@@ -180,15 +279,34 @@ private:
     bool settle();
     bool refresh();
     bool step_in_leaf(int delta);
+    bool step_next();
 
     Tree* tree_;
     std::vector<Frame> path_;
     bool valid_ = false;
     std::uint32_t recno_ = 0;
     std::size_t key_size() const { return std::size_t(tree_->key_size()); }
-    void take_key(const std::uint8_t* k) { std::memcpy(key_.data(), k, key_size()); }
+    void take_key(const std::uint8_t* k) {
+        in_page_ = nullptr;
+        std::memcpy(key_.data(), k, key_size());
+    }
+    // The key stays in the cached page; the tree has it copied out
+    // (save_key) before that page's slot is overwritten.
+    void defer_key(const std::uint8_t* k) {
+        if (!registered_) {
+            if (tree_->pending_) tree_->save_pending_key();
+            tree_->pending_ = this;
+            registered_ = true;
+        }
+        in_page_ = k;
+    }
+    void save_key() {
+        if (in_page_) take_key(in_page_);
+    }
 
     std::array<std::uint8_t, kMaxKeySize> key_{};
+    const std::uint8_t* in_page_ = nullptr;  // the key in a cached page, or null: key_ holds it
+    bool registered_ = false;                // this cursor is the tree's pending_
     std::array<std::uint8_t, kMaxKeySize> before_{};  // the item left by the last step, for the order check
     // The leaf the cursor stands in, while no page was loaded since: steps
     // inside it need no lookup (its keys were checked in order when read).
