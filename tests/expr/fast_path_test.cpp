@@ -100,7 +100,7 @@ TEST_F(FastPath, SubstrLeftRightOfAField) {
 TEST_F(FastPath, CharacterFieldAgainstConstant) {
     const char* bytes[] = {"WIEN      ", "WIENER NEU", "          ", "wien      ", "Wien X    ", "\232BER     "};
     const char* constants[] = {"\"WIEN\"", "\"\"", "\"WIEN      \"", "\"WIEN X\"", "\"wien\"", "\"WIENER NEUSTADT\"",
-                               "\" WIEN\"", "\"\x9a\""};
+                               "\" WIEN\"", "\"\x9a\"", "\"WIENER N\"", "\"WIENER NE\""};
     for (bool exact : {false, true}) {
         env.settings().exact = exact;
         for (const char* b : bytes) {
@@ -137,6 +137,8 @@ TEST_F(FastPath, ChainsOfFieldTests) {
         "(B > 500 .OR. O = \"WIEN\") .AND. .NOT. (B = 500.01 .OR. O = \"WIENER\")",
         "B = 0 .AND. O = \"\" .OR. B > 1",
     };
+    std::string blank(env.area(1).record.size(), ' ');
+    int raw = 0;
     for (bool exact : {false, true}) {
         env.settings().exact = exact;
         for (const char* b : betrag) {
@@ -160,10 +162,50 @@ TEST_F(FastPath, ChainsOfFieldTests) {
                         }
                     }
                     SCOPED_TRACE(std::string(exact ? "EXACT ON [" : "EXACT OFF [") + b + "|" + o + "] " + fields);
-                    EXPECT_EQ(logical(fields), logical(vars));
+                    bool want = logical(vars);
+                    EXPECT_EQ(logical(fields), want);
+                    // The same on the raw record bytes, where the condition allows it.
+                    Expression e = Expression::compile(env, fields);
+                    if (e.record_area() == 1) {
+                        ++raw;
+                        const std::string& rec = env.area(1).record;
+                        EXPECT_EQ(e.test_record(rec.data(), exact), want);
+                        // The match found among copies of other records.
+                        std::string run = blank + blank + rec + blank;
+                        std::size_t rl = rec.size();
+                        std::size_t at = e.find_record(run.data(), 4, rl, exact);
+                        bool blank_holds = e.find_record(blank.data(), 1, rl, exact) == 0;
+                        EXPECT_EQ(at, blank_holds ? 0u : want ? 2u : 4u);
+                    }
                 }
             }
         }
+    }
+    // Every condition above but the one under .NOT. is decided on the bytes.
+    EXPECT_EQ(raw, 2 * 5 * 4 * 6);
+}
+
+// Conditions that need the environment (memory variables, functions,
+// other areas, logical operators over general nodes) are not offered for
+// the byte-level test.
+TEST_F(FastPath, RecordAreaOnlyForFieldTestsOfOneArea) {
+    env.add_area("U", {{"X", 'N', 4, 0}});
+    env.memvars.create("_M", Value::number(1));
+    const std::pair<const char*, int> cases[] = {
+        {"BETRAG > 500", 1},
+        {"ORT = \"WIEN\"", 1},
+        {"BETRAG > 500 .AND. ORT = \"WIEN\"", 1},
+        {"U->X > 1", 2},
+        {"BETRAG > 500 .AND. U->X > 1", 0},
+        {"BETRAG > _M", 0},
+        {"UPPER(ORT) = \"WIEN\"", 0},
+        {".NOT. BETRAG > 500", 0},
+        {"BETRAG + 1 > 500", 0},
+        {"ORT", 0},
+    };
+    for (const auto& [text, area] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Expression::compile(env, text).record_area(), area);
     }
 }
 

@@ -435,7 +435,7 @@ char* DbfTable::modify_slow(std::uint32_t recno) {
     return p.bytes.data() + static_cast<std::size_t>(recno - p.first) * record_length_;
 }
 
-std::uint32_t DbfTable::append(const char* bytes) {
+std::uint32_t DbfTable::append_slow(const char* bytes) {
     if (count_ == UINT32_MAX) throw db_error("write error", file_.path());
     std::uint32_t recno = count_ + 1;
     Page& p = page_for(recno, true);

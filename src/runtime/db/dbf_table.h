@@ -15,7 +15,9 @@
 // commit_replacements() below. Internal to db/ (and the benchmarks).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,6 +95,15 @@ public:
         }
         return read_slow(recno);
     }
+    // read() that also tells how many records from recno on (at least 1)
+    // follow it contiguously in the same cached page, for scans that test
+    // records straight on the page bytes.
+    const char* read_run(std::uint32_t recno, std::uint32_t& run) {
+        const char* p = read(recno);
+        std::uint32_t end = std::min(last_->first + last_->valid, count_ + 1);
+        run = end > recno ? end - recno : 1;
+        return p;
+    }
     // Writable bytes of a record; marks its page dirty.
     char* modify(std::uint32_t recno) {
         Page* p = last_;
@@ -104,7 +115,25 @@ public:
         return modify_slow(recno);
     }
     // Appends a record (blank when bytes is null); returns its number.
-    std::uint32_t append(const char* bytes = nullptr);
+    std::uint32_t append(const char* bytes = nullptr) {
+        // The next record of the tail page being appended to: no page to find.
+        Page* p = last_;
+        const std::uint32_t recno = count_ + 1;
+        if (p && p->loaded && recno != 0 && recno >= p->first && recno < p->first + p->span &&
+            p->dirty_to == recno && p->dirty_from < recno) {
+            char* dst = p->bytes.data() + static_cast<std::size_t>(recno - p->first) * record_length_;
+            if (bytes) std::memcpy(dst, bytes, record_length_);
+            else std::memset(dst, ' ', record_length_);
+            p->valid = recno - p->first + 1;
+            p->dirty_to = recno + 1;
+            p->used = ++stamp_;
+            last_recno_ = recno;
+            count_ = recno;
+            header_dirty_ = true;
+            return recno;
+        }
+        return append_slow(bytes);
+    }
     // Reads records [first, first + n) straight from the file into out
     // (after flush(); for whole-table passes that bypass the cache).
     std::size_t read_span(std::uint32_t first, std::uint32_t n, char* out);
@@ -138,6 +167,7 @@ private:
     DbfTable(File f, bool writable);
     Page& page_for(std::uint32_t recno, bool for_append);
     const char* read_slow(std::uint32_t recno);
+    std::uint32_t append_slow(const char* bytes);
     char* modify_slow(std::uint32_t recno);
     void write_page(Page& p);
 

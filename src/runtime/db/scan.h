@@ -56,14 +56,40 @@ long WorkArea::scan(const Scope& scope, Fn&& fn) {
         return done;
     }
     if (scope.kind == Scope::Kind::All) go_top();
+    // A FOR condition decided on raw record bytes of this area is tested
+    // page by page straight on the cached bytes; the area moves only to
+    // the records it picks (and to the last one of a rejected run).
+    const bool raw_for = !for_cond.empty() && while_cond.empty() && for_cond.record_area() == number_;
     long visited = 0;
     while (!eof_) {
         if (scope.kind == Scope::Kind::Next && visited >= scope.count) break;
-        if (!while_cond.empty() && !while_cond.eval_logical(env)) break;
-        ++visited;
-        if (for_cond.empty() || for_cond.eval_logical(env)) {
-            fn();
-            ++done;
+        if (raw_for && !controlling_ && relations_.empty() && filter_.empty() && !ws_.settings().deleted && table_) {
+            std::uint32_t run = 0;
+            const char* p = table_->read_run(recno_, run);
+            if (scope.kind == Scope::Kind::Next)
+                run = static_cast<std::uint32_t>(std::min<long>(run, scope.count - visited));
+            const std::size_t rl = table_->record_length();
+            const bool exact = ws_.settings().exact;
+            auto i = static_cast<std::uint32_t>(for_cond.find_record(p, run, rl, exact));
+            const bool picked = i < run;
+            if (!picked) --i;  // stand on the run's last record
+            recno_ += i;
+            rec_ = table_->read(recno_);  // in the same page; notes the scan's progress
+            table_->pin_last();
+            bof_ = false;
+            found_ = false;
+            visited += static_cast<long>(i) + 1;
+            if (picked) {
+                fn();
+                ++done;
+            }
+        } else {
+            if (!while_cond.empty() && !while_cond.eval_logical(env)) break;
+            ++visited;
+            if (for_cond.empty() || for_cond.eval_logical(env)) {
+                fn();
+                ++done;
+            }
         }
         // The step in file order with nothing to skip over and nobody to
         // follow is SKIP 1 without its checks; the conditions read the

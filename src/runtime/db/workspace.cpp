@@ -756,88 +756,136 @@ Error type_mismatch(const FieldInfo& f, const Value& v) {
 
 namespace {
 
+// "00" to "99".
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Writes |v| rounded to dec places into out (right-aligned in len) when the
 // rounding is unambiguous and the digits fit; false sends the caller to
-// format_number, which settles halves and overflow.
+// format_number, which settles halves and overflow. Nothing is written
+// when it returns false.
 bool fast_number(double v, int len, int dec, char* out) {
     static const double pow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     if (dec > 9 || !(v > -1e15 && v < 1e15)) return false;
     double scaled = (v < 0 ? -v : v) * pow10[dec];
+    if (!(scaled < 9e18)) return false;  // would not fit the integer
     long long whole = static_cast<long long>(scaled);
     double frac = scaled - static_cast<double>(whole);
     if (frac > 0.499999 && frac < 0.500001) return false;
     unsigned long long n = static_cast<unsigned long long>(whole) + (frac >= 0.5 ? 1 : 0);
     if (n == 0 && v < 0) return false;  // "-0.00" or "0.00": format_number decides
-    int at = len - 1;
-    for (int i = 0; i < dec; ++i) {
-        if (at < 0) return false;
-        out[at--] = static_cast<char>('0' + n % 10);
-        n /= 10;
+    // The digits of n first (two at a time, at least one before the point),
+    // so that a number that does not fit leaves out untouched.
+    char digs[24];
+    int k = 24;
+    while (n >= 100) {
+        unsigned r = static_cast<unsigned>(n % 100);
+        n /= 100;
+        k -= 2;
+        digs[k] = kTwoDigits[2 * r];
+        digs[k + 1] = kTwoDigits[2 * r + 1];
     }
-    if (dec) {
-        if (at < 0) return false;
-        out[at--] = '.';
+    if (n >= 10) {
+        k -= 2;
+        digs[k] = kTwoDigits[2 * n];
+        digs[k + 1] = kTwoDigits[2 * n + 1];
+    } else {
+        digs[--k] = static_cast<char>('0' + n);
     }
-    do {
-        if (at < 0) return false;
-        out[at--] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n);
-    if (v < 0) {
-        if (at < 0) return false;
-        out[at--] = '-';
-    }
-    while (at >= 0) out[at--] = ' ';
+    while (24 - k < dec + 1) digs[--k] = '0';
+    const int digits = 24 - k;
+    const bool negative = v < 0;
+    if (digits + (dec ? 1 : 0) + (negative ? 1 : 0) > len) return false;
+    char* o = out + len;
+    const char* d = digs + 24;
+    for (int i = 0; i < dec; ++i) *--o = *--d;
+    if (dec) *--o = '.';
+    while (d > digs + k) *--o = *--d;
+    if (negative) *--o = '-';
+    while (o > out) *--o = ' ';
     return true;
 }
 
-}  // namespace
+// The rare paths, kept out of line so that the common encodings stay small.
+[[noreturn, gnu::noinline, gnu::cold]] void throw_type_mismatch(const FieldInfo& f, const Value& v) {
+    throw type_mismatch(f, v);
+}
 
-void encode_field_into(const FieldInfo& f, const Value& v, char* out) {
+[[gnu::noinline]] void encode_number_formatted(const FieldInfo& f, const Value& v, char* out) {
+    std::string s = format_number(v.number_value(), f.length, f.decimals);
+    if (s.find('*') != std::string::npos || static_cast<int>(s.size()) != f.length) {
+        Error e = db_error("data width error", f.name);
+        e.operands.push_back(v);
+        throw e;
+    }
+    std::memcpy(out, s.data(), s.size());
+}
+
+[[gnu::noinline]] void encode_odd_date(long julian, char* out) {
+    std::memset(out, ' ', 8);
+    if (julian > 0) {
+        std::string s = date_to_dtos(julian);
+        std::memcpy(out, s.data(), std::min<std::size_t>(8, s.size()));
+    }
+}
+
+inline void two_digits(int n, char* out) {
+    out[0] = kTwoDigits[2 * n];
+    out[1] = kTwoDigits[2 * n + 1];
+}
+
+// Whether encode_field_into accepts a value of this type for the field.
+inline bool type_fits(const FieldInfo& f, const Value& v) {
+    switch (f.type) {
+        case 'C': return v.is_text();
+        case 'N': return v.type() == Type::N;
+        case 'D': return v.type() == Type::D;
+        case 'L': return v.type() == Type::L;
+        default: return false;
+    }
+}
+
+// encode_field_into for a value whose type fits; may still raise "data
+// width error", before it writes anything.
+inline void encode_fitting(const FieldInfo& f, const Value& v, char* out) {
     switch (f.type) {
         case 'C': {
-            if (!v.is_text()) throw type_mismatch(f, v);
             const std::string& s = v.text();
             std::size_t n = std::min<std::size_t>(s.size(), static_cast<std::size_t>(f.length));
             std::memcpy(out, s.data(), n);
             std::memset(out + n, ' ', static_cast<std::size_t>(f.length) - n);
             return;
         }
-        case 'N': {
-            if (v.type() != Type::N) throw type_mismatch(f, v);
-            if (fast_number(v.number_value(), f.length, f.decimals, out)) return;
-            std::string s = format_number(v.number_value(), f.length, f.decimals);
-            if (s.find('*') != std::string::npos || static_cast<int>(s.size()) != f.length) {
-                Error e = db_error("data width error", f.name);
-                e.operands.push_back(v);
-                throw e;
-            }
-            std::memcpy(out, s.data(), s.size());
+        case 'N':
+            if (!fast_number(v.number_value(), f.length, f.decimals, out)) encode_number_formatted(f, v, out);
             return;
-        }
         case 'D': {
-            if (v.type() != Type::D) throw type_mismatch(f, v);
+            long j = v.julian();
             int y = 0, m = 0, d = 0;
-            if (v.julian() > 0) ymd_from_julian(v.julian(), y, m, d);
-            if (v.julian() <= 0 || y < 0 || y > 9999) {
-                std::memset(out, ' ', 8);
-                if (v.julian() > 0) {
-                    std::string s = date_to_dtos(v.julian());
-                    std::memcpy(out, s.data(), std::min<std::size_t>(8, s.size()));
-                }
+            if (j > 0) ymd_from_julian(j, y, m, d);
+            if (j <= 0 || y < 0 || y > 9999) {
+                encode_odd_date(j, out);
                 return;
             }
-            const int parts[] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, d / 10, d % 10};
-            for (int i = 0; i < 8; ++i) out[i] = static_cast<char>('0' + parts[i]);
+            two_digits(y / 100, out);
+            two_digits(y % 100, out + 2);
+            two_digits(m, out + 4);
+            two_digits(d, out + 6);
             return;
         }
-        case 'L':
-            if (v.type() != Type::L) throw type_mismatch(f, v);
+        default:  // 'L'
             out[0] = v.logical_value() ? 'T' : 'F';
             return;
-        default:
-            throw type_mismatch(f, v);
     }
+}
+
+}  // namespace
+
+void encode_field_into(const FieldInfo& f, const Value& v, char* out) {
+    if (!type_fits(f, v)) throw_type_mismatch(f, v);
+    encode_fitting(f, v, out);
 }
 
 std::string encode_field(const FieldInfo& f, const Value& v) {
@@ -864,6 +912,13 @@ void WorkArea::put(int index, const Value& v) {
             std::snprintf(buf, sizeof buf, "%10u", table_->memo()->append(v.text()));
             std::memcpy(bytes, buf, 10);
         }
+    } else if (orders_.empty()) {
+        // No index watches the record: encoded in place. The type is
+        // checked first and a number too wide is refused before any byte
+        // is written, so a refused value leaves the record untouched.
+        if (!type_fits(f, v)) throw_type_mismatch(f, v);
+        encode_fitting(f, v, table_->modify(recno_) + f.offset);
+        return;
     } else {
         // Encoded aside first: a refused value leaves the record untouched.
         encode_field_into(f, v, bytes);

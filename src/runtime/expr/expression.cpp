@@ -28,6 +28,14 @@ bool Expression::eval_logical(Environment& env) const {
 
 char Expression::result_type() const { return root_ ? root_->type : 0; }
 
+int Expression::record_area() const { return root_ ? root_->record_area() : 0; }
+
+bool Expression::test_record(const char* rec, bool exact) const { return root_->test_record(rec, exact); }
+
+std::size_t Expression::find_record(const char* rec, std::size_t n, std::size_t rl, bool exact) const {
+    return root_->find_record(rec, n, rl, exact);
+}
+
 std::string type_of(Environment& env, std::string_view text) {
     std::size_t b = text.find_first_not_of(" \t\r\n");
     if (b == std::string_view::npos) return "U";

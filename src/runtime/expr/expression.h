@@ -34,6 +34,18 @@ public:
     // another type raises "type mismatch".
     bool eval_logical(Environment& env) const;
 
+    // A condition that compares fields of one work area with constants
+    // (`BETRAG > 500 .AND. ORT = "WIEN"`) can be decided on that area's raw
+    // record bytes, without the environment: record_area() names the area,
+    // 0 when the expression needs the environment. test_record() then gives
+    // eval_logical() for rec, a complete record of the table the condition
+    // was compiled on, with exact as SET EXACT; it never throws.
+    int record_area() const;
+    bool test_record(const char* rec, bool exact) const;
+    // The first of n consecutive records (rl bytes apart from rec on) for
+    // which test_record() holds; n when none does.
+    std::size_t find_record(const char* rec, std::size_t n, std::size_t rl, bool exact) const;
+
     bool empty() const { return !root_; }
     // The type every successful eval() gives ('C' 'N' 'D' 'L' 'M'), or 0
     // when only evaluation can tell (memory variables, macros, MIN, ...).

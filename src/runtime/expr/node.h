@@ -44,6 +44,17 @@ public:
     // the node itself, and is valid until buf or the record changes.
     virtual std::string_view eval_text(Environment& env, std::string& buf) const;
 
+    // Conditions on fields of one work area against constants are decided
+    // on that area's raw record bytes alone: record_area() names the area
+    // (0: the node needs the environment), and test_record() then gives
+    // eval_bool() for rec, a full record of that area's table, with exact
+    // as SET EXACT. test_record() never throws and has no side effects.
+    virtual int record_area() const { return 0; }
+    virtual bool test_record(const char* rec, bool exact) const;
+    // The first of n records (rl bytes apart from rec on) for which
+    // test_record() holds; n when none does.
+    virtual std::size_t find_record(const char* rec, std::size_t n, std::size_t rl, bool exact) const;
+
     const char type;
     const int depth;
 };

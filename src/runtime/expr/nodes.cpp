@@ -34,6 +34,14 @@ NestedEvaluation::~NestedEvaluation() { --nested_depth; }
 
 // ---- typed entry points: fallbacks through eval() ------------------------
 
+bool Node::test_record(const char*, bool) const { return false; }
+
+std::size_t Node::find_record(const char* rec, std::size_t n, std::size_t rl, bool exact) const {
+    std::size_t i = 0;
+    while (i < n && !test_record(rec + i * rl, exact)) ++i;
+    return i;
+}
+
 bool Node::eval_bool(Environment& env) const {
     Value v = eval(env);
     if (v.type() != Type::L) throw expression_error(msg::type_mismatch, "", {v});
@@ -427,6 +435,8 @@ public:
         return holds(op_, cmp);
     }
     int area() const { return static_cast<const FieldNode&>(*field_).ref().area; }
+    int record_area() const override { return area(); }
+    bool test_record(const char* rec, bool) const override { return test(rec); }
 
 private:
     Op op_;
@@ -461,6 +471,17 @@ public:
           constant_(std::move(constant)), c_(std::move(c)) {
         trimmed_ = c_.size();
         while (trimmed_ > 0 && c_[trimmed_ - 1] == ' ') --trimmed_;
+        // A prefix of at most 8 bytes within a field at least 8 long is one
+        // masked compare of the field's first 8 bytes.
+        const int len = static_cast<const FieldNode&>(*field_).ref().length;
+        if (op_ != Op::ExactEq && !c_.empty() && c_.size() <= 8 && len >= 8) {
+            word_ = true;
+            char w[8] = {}, m[8] = {};
+            std::memcpy(w, c_.data(), c_.size());
+            std::memset(m, 0xFF, c_.size());
+            std::memcpy(&word_value_, w, 8);
+            std::memcpy(&word_mask_, m, 8);
+        }
     }
     Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
     bool eval_bool(Environment& env) const override {
@@ -481,12 +502,18 @@ public:
     int area() const { return static_cast<const FieldNode&>(*field_).ref().area; }
     // Only = and != depend on SET EXACT.
     bool needs_exact() const { return op_ != Op::ExactEq; }
+    int record_area() const override { return area(); }
+    bool test_record(const char* rec, bool exact) const override { return test(rec, exact && needs_exact()); }
 
 private:
-    bool test_field(const char* p, bool exact) const {
+    [[gnu::always_inline]] bool test_field(const char* p, bool exact) const {
         std::size_t len = static_cast<std::size_t>(static_cast<const FieldNode&>(*field_).ref().length);
         bool eq;
-        if (op_ == Op::ExactEq) {
+        if (word_ && !exact) {
+            std::uint64_t x;
+            std::memcpy(&x, p, 8);
+            eq = (x & word_mask_) == word_value_;
+        } else if (op_ == Op::ExactEq) {
             eq = len == c_.size() && std::memcmp(p, c_.data(), len) == 0;
         } else if (!exact) {
             eq = c_.size() <= len && prefix_equal(p, c_.data(), c_.size());
@@ -503,13 +530,16 @@ private:
     NodePtr field_, constant_;
     std::string c_;
     std::size_t trimmed_;
+    bool word_ = false;
+    std::uint64_t word_value_ = 0, word_mask_ = 0;
 };
 
 // .AND. / .OR. over field-with-constant relations of one work area: the
 // record is fetched once and every relation is tested on its bytes without
 // virtual calls. The relations have no side effects and cannot fail, so
-// testing all of them and combining the results gives what short-circuit
-// evaluation gives, without the unpredictable branch per relation.
+// their order is free: the cheap text comparisons run first, and the first
+// part that decides the chain ends it (a numeric field is parsed only for
+// the records the text tests let through).
 class FieldTestChain final : public Node {
 public:
     // a and b are relations or chains of the same area (see fuse()).
@@ -517,6 +547,7 @@ public:
         : Node('L', depth_of({a.get(), b.get()})), and_(is_and), area_(area) {
         take(std::move(a));
         take(std::move(b));
+        std::stable_sort(parts_.begin(), parts_.end(), [](const Part& x, const Part& y) { return cost(x) < cost(y); });
     }
     Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
     bool eval_bool(Environment& env) const override {
@@ -529,7 +560,6 @@ public:
         return test(rec, exact_ && env.settings().exact);
     }
     bool test(const char* rec, bool exact) const {
-        bool r = and_;
         for (const Part& p : parts_) {
             bool v;
             switch (p.kind) {
@@ -537,12 +567,29 @@ public:
             case Part::Text: v = static_cast<const FieldTextConstRelation*>(p.node.get())->test(rec, exact); break;
             default: v = static_cast<const FieldTestChain*>(p.node.get())->test(rec, exact); break;
             }
-            r = and_ ? (r & v) : (r | v);
+            if (v != and_) return v;
         }
-        return r;
+        return and_;
     }
     bool is_and() const { return and_; }
     int area() const { return area_; }
+    int record_area() const override { return area_; }
+    bool test_record(const char* rec, bool exact) const override { return test(rec, exact && exact_); }
+    std::size_t find_record(const char* rec, std::size_t n, std::size_t rl, bool exact) const override {
+        exact = exact && exact_;
+        std::size_t i = 0;
+        if (and_ && parts_.front().kind == Part::Text) {
+            // Most records fail the first text test: that test alone, inline.
+            const auto* first = static_cast<const FieldTextConstRelation*>(parts_.front().node.get());
+            for (; i < n; ++i) {
+                const char* r = rec + i * rl;
+                if (first->test(r, exact) && test(r, exact)) return i;
+            }
+            return n;
+        }
+        while (i < n && !test(rec + i * rl, exact)) ++i;
+        return i;
+    }
 
     // The area a relation or chain tests, 0 when n is neither.
     static int area_of(const Node* n) {
@@ -557,6 +604,7 @@ private:
         enum Kind { Num, Text, Chain } kind;
         NodePtr node;
     };
+    static int cost(const Part& p) { return p.kind == Part::Text ? 0 : p.kind == Part::Num ? 1 : 2; }
     void take(NodePtr n) {
         if (auto* c = dynamic_cast<FieldTestChain*>(n.get())) {
             exact_ = exact_ || c->exact_;
