@@ -23,6 +23,10 @@ TEST(FormatNumber, RoundsHalfAwayAndStarsWhatDoesNotFit) {
         {99999, 5, 0, "99999"},      {100000, 5, 0, "*****"},     {-9999, 5, 0, "-9999"},
         {-10000, 5, 0, "*****"},     {-0.001, 5, 2, " 0.00"},     {12.5, 4, 1, "12.5"},
         {123.45, 10, 2, "    123.45"}, {NAN, 4, 0, "****"},       {INFINITY, 3, 0, "***"},
+        // Large values keep their last digits: the half-way tolerance must
+        // not push a whole number to the next one.
+        {999999, 19, 9, "   999999.000000000"}, {123456789012.25, 16, 1, "  123456789012.3"},
+        {1e15, 16, 0, "1000000000000000"},      {2.675, 5, 2, " 2.68"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -187,13 +187,8 @@ namespace {
 // the integer path; the rest go through format_number, whose result it
 // equals.
 void numeric_key_into(double v, int size, int decimals, char* out) {
-    static const double pow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     if (std::isfinite(v) && decimals >= 0 && decimals <= 9) {
-        // The rounding of round_half_away(), kept as an integer of units of
-        // the last decimal.
-        double x = v * pow10[decimals];
-        x += std::copysign(std::fabs(x) * 8 * DBL_EPSILON, x);
-        double k = std::round(x);
+        double k = round_half_away_units(v, decimals);
         if (std::fabs(k) < 1e15) {
             const bool negative = k < 0;
             std::uint64_t n = std::uint64_t(std::fabs(k));

@@ -1,5 +1,6 @@
 #include "runtime/value/value.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -110,13 +111,23 @@ long date_from_dtos(std::string_view t) {
     return julian_from_ymd(parts[0], parts[1], parts[2]);
 }
 
+double round_half_away_units(double v, int dec) {
+    if (!std::isfinite(v)) return v;
+    double x = std::fabs(v * std::pow(10.0, dec));
+    if (x >= 4503599627370496.0) return std::copysign(x, v);  // 2^52: no fraction left
+    // Binary fractions such as 1.005 land a few units of the last place
+    // below the half; count those as the half. The tolerance is capped so
+    // that a large whole number is never pushed to the next one.
+    double whole = std::floor(x);
+    double tolerance = std::min(x * 8 * DBL_EPSILON, 1e-7);
+    if (x - whole + tolerance >= 0.5) whole += 1;
+    return std::copysign(whole, v);
+}
+
 double round_half_away(double v, int dec) {
     if (!std::isfinite(v)) return v;
-    double p = std::pow(10.0, dec);
-    double x = v * p;
-    // Binary fractions such as 1.005 land just below the half; nudge them.
-    x += std::copysign(std::fabs(x) * 8 * DBL_EPSILON, x);
-    return std::round(x) / p;
+    double units = round_half_away_units(v, dec);
+    return std::fabs(units) >= 4503599627370496.0 ? v : units / std::pow(10.0, dec);
 }
 
 std::string format_number(double v, int len, int dec) {

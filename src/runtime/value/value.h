@@ -75,6 +75,9 @@ long date_from_dtos(std::string_view text);
 std::string format_number(double v, int len, int dec);
 // Rounds half away from zero to dec decimals (robust against binary noise).
 double round_half_away(double v, int dec);
+// The same rounding as a signed whole number of units of the dec-th decimal
+// (round_half_away(v, dec) * 10^dec, without the division's binary noise).
+double round_half_away_units(double v, int dec);
 
 // ---- text forms ----------------------------------------------------------
 
