@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <filesystem>
@@ -83,6 +84,27 @@ TEST(NtxLayout, EmptyIndexIsHeaderAndOneEmptyRoot) {
     EXPECT_TRUE(walk_forward(t).empty());
     Cursor c(t);
     EXPECT_FALSE(c.seek(bytes("A"), 1));
+}
+
+// Keys that agree up to some byte and differ there (by a high or low
+// byte), for every key size and position: the word-wise compare must give
+// the sign of a byte compare, also when the difference is in the tail.
+TEST(NtxKeys, CompareKeysMatchesByteOrder) {
+    auto sign = [](int c) { return (c > 0) - (c < 0); };
+    for (int ks = 1; ks <= kMaxKeySize; ++ks) {
+        std::string a(std::size_t(ks), 'M');
+        for (int i = 0; i < ks; ++i) a[std::size_t(i)] = char('A' + i % 26);
+        EXPECT_EQ(compare_keys(bytes(a), bytes(a), ks), 0) << ks;
+        for (int at = 0; at < ks; ++at) {
+            for (unsigned char d : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+                std::string b = a;
+                b[std::size_t(at)] = char(d);
+                const int want = sign(std::memcmp(a.data(), b.data(), std::size_t(ks)));
+                ASSERT_EQ(sign(compare_keys(bytes(a), bytes(b), ks)), want) << ks << " " << at;
+                ASSERT_EQ(sign(compare_keys(bytes(b), bytes(a), ks)), -want) << ks << " " << at;
+            }
+        }
+    }
 }
 
 TEST(NtxKeys, NumericKeysSortNumerically) {

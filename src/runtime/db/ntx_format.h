@@ -137,20 +137,20 @@ inline std::uint64_t load_be64(const std::uint8_t* p) {
     return v;
 }
 
-// Unsigned byte order of two keys; the first sixteen bytes are compared as
-// two numbers, which settles most comparisons (also of neighbouring keys
-// that share a prefix) without a call.
+// Unsigned byte order of two keys, compared eight bytes at a time as
+// numbers, without a call (neighbouring keys often share a long prefix).
+// A tail shorter than eight bytes is compared through the last eight bytes
+// of the key: the bytes it shares with the word before are equal.
 inline int compare_keys(const std::uint8_t* a, const std::uint8_t* b, int key_size) {
     if (key_size >= 8) {
-        std::uint64_t x = load_be64(a), y = load_be64(b);
-        if (x != y) return x < y ? -1 : 1;
-        if (key_size >= 16) {
-            x = load_be64(a + 8);
-            y = load_be64(b + 8);
+        int i = 0;
+        for (; i + 8 <= key_size; i += 8) {
+            const std::uint64_t x = load_be64(a + i), y = load_be64(b + i);
             if (x != y) return x < y ? -1 : 1;
-            return key_size > 16 ? std::memcmp(a + 16, b + 16, std::size_t(key_size - 16)) : 0;
         }
-        return key_size > 8 ? std::memcmp(a + 8, b + 8, std::size_t(key_size - 8)) : 0;
+        if (i == key_size) return 0;
+        const std::uint64_t x = load_be64(a + key_size - 8), y = load_be64(b + key_size - 8);
+        return x == y ? 0 : (x < y ? -1 : 1);
     }
     const int head = key_size;
     std::uint64_t x = 0, y = 0;
