@@ -5,19 +5,13 @@
 #include <numeric>
 
 #include "runtime/db/dbf_table.h"
+#include "runtime/db/scan.h"
 #include "runtime/db/workspace.h"
 #include "runtime/os/filesystem.h"
-#include "runtime/db/scan.h"
+#include "runtime/value/cp437.h"
 
 namespace xb {
 namespace {
-
-std::string upper_ascii(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
 
 std::string trim(std::string_view s) {
     std::size_t a = 0, b = s.size();
@@ -38,7 +32,7 @@ std::vector<int> pick_fields(const WorkArea& a, const std::vector<std::string>& 
         int i = a.field_index(n);
         if (i < 0) {
             Error e(ErrorClass::Undefined, "undefined identifier");
-            e.name = upper_ascii(trim(n));
+            e.name = cp437_upper_text(trim(n));
             e.alias = a.alias();
             throw e;
         }
@@ -178,7 +172,7 @@ long WorkArea::replace(const std::vector<std::pair<std::string, std::string>>& a
             int a = ws_.area_of(alias);
             if (!a) {
                 Error e(ErrorClass::Misc, "alias not found");
-                e.alias = upper_ascii(alias);
+                e.alias = cp437_upper_text(alias);
                 throw e;
             }
             area = &ws_.area(a);
@@ -187,7 +181,7 @@ long WorkArea::replace(const std::vector<std::pair<std::string, std::string>>& a
         int f = area->field_index(n);
         if (f < 0) {
             Error e(ErrorClass::Undefined, "undefined identifier");
-            e.name = upper_ascii(n);
+            e.name = cp437_upper_text(n);
             e.alias = area->alias();
             throw e;
         }

@@ -12,6 +12,7 @@
 
 #include "runtime/db/dbf_table.h"
 #include "runtime/db/scan.h"
+#include "runtime/value/cp437.h"
 
 namespace xb {
 namespace {
@@ -19,21 +20,6 @@ namespace {
 std::size_t g_sort_limit = 256u << 20;
 constexpr std::size_t kWindowBytes = 32u << 20;
 constexpr std::uint32_t kNoRank = UINT32_MAX;
-
-unsigned char upper_cp437(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    switch (c) {
-        case 0x84: return 0x8E;
-        case 0x94: return 0x99;
-        case 0x81: return 0x9A;
-        case 0x82: return 0x90;
-        case 0x86: return 0x8F;
-        case 0x91: return 0x92;
-        case 0x87: return 0x80;
-        case 0xA4: return 0xA5;
-        default: return c;
-    }
-}
 
 struct KeyPart {
     int field;
@@ -54,7 +40,7 @@ void build_key(const std::vector<KeyPart>& parts, const char* rec, unsigned char
         switch (p.info.type) {
             case 'C':
                 if (p.case_blind) {
-                    for (int i = 0; i < p.info.length; ++i) k[i] = upper_cp437(static_cast<unsigned char>(src[i]));
+                    for (int i = 0; i < p.info.length; ++i) k[i] = cp437_upper(static_cast<unsigned char>(src[i]));
                 } else {
                     std::memcpy(k, src, static_cast<std::size_t>(p.info.length));
                 }

@@ -11,13 +11,6 @@
 namespace xb {
 namespace {
 
-std::string upper_ascii(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
-
 std::string trim(std::string_view s) {
     std::size_t a = 0, b = s.size();
     while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
@@ -80,7 +73,7 @@ void Workspace::select(int n) {
 void Workspace::select(std::string_view alias) {
     int n = area_of(alias);
     if (!n) {
-        std::string a = upper_ascii(trim(alias));
+        std::string a = cp437_upper_text(trim(alias));
         // SELECT 5 written as a text ("5") selects by number.
         if (!a.empty() && std::all_of(a.begin(), a.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             select(std::stoi(a));
@@ -94,7 +87,7 @@ void Workspace::select(std::string_view alias) {
 }
 
 int Workspace::area_of(std::string_view alias) const {
-    std::string a = upper_ascii(trim(alias));
+    std::string a = cp437_upper_text(trim(alias));
     if (a.empty()) return 0;
     for (const auto& w : areas_)
         if (w->used() && w->alias() == a) return w->number();
@@ -126,7 +119,7 @@ std::string Workspace::table_path(std::string_view dos_path, std::string_view ex
 std::optional<FieldRef> Workspace::find_field(std::string_view alias, std::string_view name) {
     int n = current_;
     if (!alias.empty()) {
-        std::string a = upper_ascii(trim(alias));
+        std::string a = cp437_upper_text(trim(alias));
         if (a == "M") return std::nullopt;
         n = area_of(a);
         if (!n) return std::nullopt;
@@ -186,7 +179,7 @@ bool stale(const Workspace& ws, const std::vector<std::pair<int, std::uint32_t>>
 }  // namespace
 
 bool Workspace::alias_exists(std::string_view alias) {
-    std::string a = upper_ascii(trim(alias));
+    std::string a = cp437_upper_text(trim(alias));
     return a == "M" || area_of(a) != 0;
 }
 
@@ -283,13 +276,13 @@ bool WorkArea::use(std::string_view dos_path, UseMode mode, std::string_view ali
         ws_.set_neterr(true);
         return false;
     }
-    std::string a = upper_ascii(trim(alias));
+    std::string a = cp437_upper_text(trim(alias));
     if (a.empty()) {
         auto slash = host.find_last_of('/');
         std::string base = host.substr(slash == std::string::npos ? 0 : slash + 1);
         auto dot = base.find_last_of('.');
         if (dot != std::string::npos && dot > 0) base.resize(dot);
-        a = upper_ascii(cp437_from_utf8(base));
+        a = cp437_upper_text(cp437_from_utf8(base));
     }
     if (int other = ws_.area_of(a); other && other != number_) throw misc_error("alias already in use", a);
     table_ = DbfTable::open(std::move(f), !shared);
@@ -362,7 +355,7 @@ std::string WorkArea::field_name(int n) const {
 
 int WorkArea::field_index(std::string_view name) const {
     if (!table_) return -1;
-    std::string n = upper_ascii(trim(name));
+    std::string n = cp437_upper_text(trim(name));
     if (n.size() > 10) n.resize(10);
     const auto& fs = table_->fields();
     for (std::size_t i = 0; i < fs.size(); ++i)
@@ -619,7 +612,7 @@ void WorkArea::set_relation(std::string_view key, std::string_view child_alias, 
     if (!additive) relations_.clear();
     int child = ws_.area_of(child_alias);
     if (!child) {
-        std::string a = upper_ascii(trim(child_alias));
+        std::string a = cp437_upper_text(trim(child_alias));
         Error e = misc_error("alias not found", a);
         e.alias = a;
         throw e;
@@ -728,7 +721,7 @@ Value WorkArea::get(std::string_view name) const {
     int i = field_index(name);
     if (i < 0) {
         Error e(ErrorClass::Undefined, "undefined identifier");
-        e.name = upper_ascii(name);
+        e.name = cp437_upper_text(name);
         e.alias = alias_;
         throw e;
     }
@@ -933,7 +926,7 @@ void WorkArea::put(std::string_view name, const Value& v) {
     int i = field_index(name);
     if (i < 0) {
         Error e(ErrorClass::Undefined, "undefined identifier");
-        e.name = upper_ascii(name);
+        e.name = cp437_upper_text(name);
         e.alias = alias_;
         throw e;
     }

@@ -14,36 +14,15 @@
 namespace xb {
 namespace {
 
-unsigned char upper_cp437(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    switch (c) {
-        case 0x84: return 0x8E;  // ä
-        case 0x94: return 0x99;  // ö
-        case 0x81: return 0x9A;  // ü
-        case 0x82: return 0x90;  // é
-        case 0x86: return 0x8F;  // å
-        case 0x91: return 0x92;  // æ
-        case 0x87: return 0x80;  // ç
-        case 0xA4: return 0xA5;  // ñ
-        default: return c;
-    }
-}
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(upper_cp437(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Host directory entry whose CP437 name equals want (case-blind); "" if none.
 std::string match_entry(const std::string& host_dir, std::string_view want_cp437) {
     std::string want_utf8 = utf8_from_cp437(want_cp437);
     std::string exact = (host_dir == "/" ? "" : host_dir) + "/" + want_utf8;
     struct stat st {};
     if (::lstat(exact.c_str(), &st) == 0) return want_utf8;
-    std::string key = upper(want_cp437);
+    std::string key = cp437_upper_text(want_cp437);
     for (const auto& name : host_list_dir(host_dir))
-        if (upper(cp437_from_utf8(name)) == key) return name;
+        if (cp437_upper_text(cp437_from_utf8(name)) == key) return name;
     return "";
 }
 
@@ -76,7 +55,7 @@ FileSystem::FileSystem(std::string_view drives, std::string cwd) {
         std::string_view item = rest.substr(0, semi);
         rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
         if (item.size() < 3 || item[1] != '=') continue;
-        char letter = static_cast<char>(upper_cp437(static_cast<unsigned char>(item[0])));
+        char letter = cp437_upper(item[0]);
         if (letter < 'A' || letter > 'Z') continue;
         std::string root(item.substr(2));
         while (root.size() > 1 && root.back() == '/') root.pop_back();
@@ -113,18 +92,18 @@ FileSystem FileSystem::from_environment() {
 }
 
 bool FileSystem::drive_exists(char letter) const {
-    return drives_.count(static_cast<char>(upper_cp437(static_cast<unsigned char>(letter)))) != 0;
+    return drives_.count(cp437_upper(letter)) != 0;
 }
 
 bool FileSystem::set_drive(char letter) {
-    letter = static_cast<char>(upper_cp437(static_cast<unsigned char>(letter)));
+    letter = cp437_upper(letter);
     if (!drives_.count(letter)) return false;
     drive_ = letter;
     return true;
 }
 
 std::string FileSystem::curdir(char drive) const {
-    char l = drive ? static_cast<char>(upper_cp437(static_cast<unsigned char>(drive))) : drive_;
+    char l = drive ? cp437_upper(drive) : drive_;
     auto it = drives_.find(l);
     if (it == drives_.end()) return "";
     std::string out = cp437_from_utf8(it->second.cwd);
@@ -140,7 +119,7 @@ std::string FileSystem::current_dos_dir() const {
 bool FileSystem::split(std::string_view p, char& drive, std::vector<std::string>& parts) const {
     drive = drive_;
     if (p.size() >= 2 && p[1] == ':') {
-        drive = static_cast<char>(upper_cp437(static_cast<unsigned char>(p[0])));
+        drive = cp437_upper(p[0]);
         p.remove_prefix(2);
     }
     auto it = drives_.find(drive);
@@ -257,7 +236,7 @@ bool FileSystem::file_exists(std::string_view dos_name, std::string_view default
 
 bool dos_wildcard_match(std::string_view mask, std::string_view name) {
     if (mask == "*.*" || mask == "*") return true;
-    std::string m = upper(mask), n = upper(name);
+    std::string m = cp437_upper_text(mask), n = cp437_upper_text(name);
     // Iterative glob with backtracking on the last '*'.
     std::size_t mi = 0, ni = 0, star = std::string::npos, mark = 0;
     while (ni < n.size()) {
@@ -297,7 +276,7 @@ std::vector<DirEntry> FileSystem::adir(std::string_view dos_mask) const {
         struct stat st {};
         if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         DirEntry e;
-        e.name = upper(cp);
+        e.name = cp437_upper_text(cp);
         e.size = static_cast<std::uint64_t>(st.st_size);
         std::tm tm{};
         time_t t = st.st_mtime;
