@@ -26,6 +26,7 @@
 
 #include "../bench/xbbench/bench_table.h"
 #include "runtime/db/dbf_table.h"
+#include "runtime/db/table_environment.h"
 #include "runtime/db/workspace.h"
 #include "runtime/expr/functions.h"
 #include "runtime/os/filesystem.h"
@@ -37,30 +38,16 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-class Env : public xb::Environment {
+// The benchmark's table engine in its own directory.
+class Env {
 public:
-    explicit Env(const std::string& dir) : fs_("", dir), ws_(fs_) {
-        xb::register_standard_functions(functions_);
-        xb::register_table_functions(functions_, ws_);
-        ws_.attach(*this);
-    }
-    xb::Settings& settings() override { return settings_; }
-    xb::FunctionTable& functions() override { return functions_; }
-    std::optional<xb::FieldRef> find_field(std::string_view a, std::string_view n) override {
-        return ws_.find_field(a, n);
-    }
-    bool alias_exists(std::string_view a) override { return ws_.alias_exists(a); }
-    const char* record_bytes(int area) override { return ws_.record_bytes(area); }
-    std::string memo_text(const xb::FieldRef& f) override { return ws_.memo_text(f); }
-    xb::Value* find_memvar(std::string_view) override { return nullptr; }
-    void set_memvar(std::string_view, xb::Value) override {}
+    explicit Env(const std::string& dir) : fs_("", dir), ws_(fs_), env_(ws_) {}
     xb::Workspace& ws() { return ws_; }
 
 private:
     xb::FileSystem fs_;
     xb::Workspace ws_;
-    xb::Settings settings_;
-    xb::FunctionTable functions_;
+    xb::TableEnvironment env_;
 };
 
 std::uint32_t records() {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "runtime/db/ntx_index.h"
+#include "runtime/db/table_environment.h"
 #include "runtime/db/workspace.h"
 #include "runtime/expr/functions.h"
 #include "runtime/os/filesystem.h"
@@ -34,29 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-class Env : public xb::Environment {
-public:
-    explicit Env(xb::Workspace& ws) : ws_(ws) {
-        xb::register_standard_functions(functions_);
-        xb::register_table_functions(functions_, ws);
-    }
-    xb::Settings& settings() override { return settings_; }
-    xb::FunctionTable& functions() override { return functions_; }
-    std::optional<xb::FieldRef> find_field(std::string_view a, std::string_view n) override {
-        return ws_.find_field(a, n);
-    }
-    bool alias_exists(std::string_view a) override { return ws_.alias_exists(a); }
-    const char* record_bytes(int area) override { return ws_.record_bytes(area); }
-    std::string memo_text(const xb::FieldRef& f) override { return ws_.memo_text(f); }
-    xb::Value* find_memvar(std::string_view) override { return nullptr; }
-    void set_memvar(std::string_view, xb::Value) override {}
-
-private:
-    xb::Workspace& ws_;
-    xb::Settings settings_;
-    xb::FunctionTable functions_;
-};
 
 std::uint32_t record_count() {
     const char* e = std::getenv("BENCH_NTX_RECORDS");
@@ -126,12 +104,11 @@ Data& data() {
 struct Session {
     std::unique_ptr<xb::FileSystem> files;
     std::unique_ptr<xb::Workspace> ws;
-    std::unique_ptr<Env> env;
+    std::unique_ptr<xb::TableEnvironment> env;
     explicit Session(const fs::path& dir) {
         files = std::make_unique<xb::FileSystem>("", dir.string());
         ws = std::make_unique<xb::Workspace>(*files);
-        env = std::make_unique<Env>(*ws);
-        ws->attach(*env);
+        env = std::make_unique<xb::TableEnvironment>(*ws);
         ws->use("BIG");
     }
     xb::WorkArea& area() { return ws->current(); }

@@ -11,34 +11,12 @@
 #include <map>
 #include <string>
 
+#include "runtime/db/table_environment.h"
 #include "runtime/db/workspace.h"
 #include "runtime/expr/functions.h"
 #include "runtime/os/filesystem.h"
 
 namespace {
-
-class Env : public xb::Environment {
-public:
-    explicit Env(xb::Workspace& ws) : ws_(ws) {
-        xb::register_standard_functions(fns_);
-        xb::register_table_functions(fns_, ws);
-    }
-    xb::Settings& settings() override { return set_; }
-    xb::FunctionTable& functions() override { return fns_; }
-    std::optional<xb::FieldRef> find_field(std::string_view a, std::string_view n) override {
-        return ws_.find_field(a, n);
-    }
-    bool alias_exists(std::string_view a) override { return ws_.alias_exists(a); }
-    const char* record_bytes(int area) override { return ws_.record_bytes(area); }
-    std::string memo_text(const xb::FieldRef& f) override { return ws_.memo_text(f); }
-    xb::Value* find_memvar(std::string_view) override { return nullptr; }
-    void set_memvar(std::string_view, xb::Value) override {}
-    xb::Settings set_;
-
-private:
-    xb::Workspace& ws_;
-    xb::FunctionTable fns_;
-};
 
 const std::string& dir() {
     static std::string d = [] {
@@ -63,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     put("F.DBT", data + 3 + split, size - 3 - split);
     xb::FileSystem fs("", dir());
     xb::Workspace ws(fs);
-    Env env(ws);
-    ws.attach(env);
+    xb::TableEnvironment env(ws);
     try {
         if (!ws.use("F")) return 0;
         xb::WorkArea& a = ws.current();

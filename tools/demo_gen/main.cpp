@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/db/table_environment.h"
 #include "runtime/db/workspace.h"
 #include "runtime/expr/functions.h"
 #include "runtime/os/file.h"
@@ -27,28 +28,6 @@
 #include "runtime/value/settings.h"
 
 namespace {
-
-// The workspace needs an environment for its conditions; the generator uses
-// none, so fields are all it has to resolve.
-class GeneratorEnvironment : public xb::Environment {
-public:
-    explicit GeneratorEnvironment(xb::Workspace& ws) : ws_(ws) { xb::register_standard_functions(functions_); }
-    xb::Settings& settings() override { return settings_; }
-    xb::FunctionTable& functions() override { return functions_; }
-    std::optional<xb::FieldRef> find_field(std::string_view alias, std::string_view name) override {
-        return ws_.find_field(alias, name);
-    }
-    bool alias_exists(std::string_view alias) override { return ws_.alias_exists(alias); }
-    const char* record_bytes(int area) override { return ws_.record_bytes(area); }
-    std::string memo_text(const xb::FieldRef& f) override { return ws_.memo_text(f); }
-    xb::Value* find_memvar(std::string_view) override { return nullptr; }
-    void set_memvar(std::string_view, xb::Value) override {}
-
-private:
-    xb::Workspace& ws_;
-    xb::Settings settings_;
-    xb::FunctionTable functions_;
-};
 
 // xorshift32 with a fixed seed: the same sequence on every platform.
 class Random {
@@ -342,8 +321,7 @@ int main(int argc, char** argv) {
     try {
         xb::FileSystem fs("", dir.string());
         xb::Workspace ws(fs);
-        GeneratorEnvironment env(ws);
-        ws.attach(env);
+        xb::TableEnvironment env(ws);
         Random r(20240611u);
         make_kunden(ws, r);
         std::vector<Artikel> artikel = make_artikel(ws, r);
