@@ -72,27 +72,63 @@ Header decode_header(const std::uint8_t* page, std::uint64_t file_size) {
     return h;
 }
 
+namespace {
+
+// Whether item a comes strictly before item b in (key, record number) order.
+// Keys are compared eight bytes at a time; only a word that differs is
+// turned into big-endian order.
+inline bool item_before(const std::uint8_t* a, const std::uint8_t* b, int ks) {
+    const std::uint8_t* ka = a + 8;
+    const std::uint8_t* kb = b + 8;
+    if (ks >= 8) {
+        int i = 0;
+        for (; i + 8 <= ks; i += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, ka + i, 8);
+            std::memcpy(&y, kb + i, 8);
+            if (x != y) return load_be64(ka + i) < load_be64(kb + i);
+        }
+        if (i < ks) {
+            const std::uint64_t x = load_be64(ka + ks - 8), y = load_be64(kb + ks - 8);
+            if (x != y) return x < y;
+        }
+    } else {
+        // A short key: the eight bytes ending with it, the bytes before it
+        // (the record number's) masked off.
+        const std::uint64_t mask = (std::uint64_t(1) << (8 * ks)) - 1;
+        const std::uint64_t x = load_be64(ka + ks - 8) & mask, y = load_be64(kb + ks - 8) & mask;
+        if (x != y) return x < y;
+    }
+    return get32(a + 4) < get32(b + 4);
+}
+
+}  // namespace
+
 void check_page(const std::uint8_t* page, const Layout& l, std::uint64_t file_size) {
     const int n = get16(page);
     if (n > l.max_items) throw corrupted("item count");
     const int lo = l.table_end();
     const int hi = int(kPageSize) - l.item_size;
-    const std::uint8_t* prev = nullptr;
-    bool leaf = false;
-    // One pass: offset in range, child pointers all zero (leaf) or all
-    // inside the file, keys strictly ascending.
-    for (int i = 0; i <= n; ++i) {
-        const int off = get16(page + 2 + 2 * i);
+    // One pass over the n + 1 offsets (the last item carries only a child):
+    // each in range, child pointers all zero (a leaf) or all inside the
+    // file, keys strictly ascending.
+    const std::uint8_t* table = page + 2;
+    int off = get16(table);
+    if (off < lo || off > hi) throw corrupted("item offset");
+    const std::uint8_t* prev = page + off;
+    const bool leaf = get32(prev) == 0;
+    if (!leaf && !valid_page_offset(get32(prev), file_size)) throw corrupted("child offset");
+    std::uint32_t children = 0;  // of a leaf: all must be zero
+    for (int i = 1; i <= n; ++i) {
+        off = get16(table + 2 * i);
         if (off < lo || off > hi) throw corrupted("item offset");
         const std::uint8_t* item = page + off;
-        const std::uint32_t c = get32(item);
-        if (i == 0) leaf = c == 0;
-        if (leaf ? c != 0 : !valid_page_offset(c, file_size)) throw corrupted("child offset");
-        if (i == n) break;
-        if (prev && compare_item(prev + 8, get32(prev + 4), item + 8, get32(item + 4), l.key_size) >= 0)
-            throw corrupted("key order");
+        if (leaf) children |= get32(item);
+        else if (!valid_page_offset(get32(item), file_size)) throw corrupted("child offset");
+        if (i < n && !item_before(prev, item, l.key_size)) throw corrupted("key order");
         prev = item;
     }
+    if (children) throw corrupted("child offset");
 }
 
 void Node::insert_item(int i, const std::uint8_t* key, std::uint32_t rec, int key_size) {

@@ -81,17 +81,28 @@ public:
     const std::string& key_text() const override { return key_text_; }
     const std::string& file_path() const override { return path_; }
 
-    std::uint32_t first() override { return land(cursor_->first()); }
-    std::uint32_t last() override { return land(cursor_->last()); }
+    std::uint32_t first() override {
+        sync_cursor();
+        return land(cursor_->first());
+    }
+    std::uint32_t last() override {
+        sync_cursor();
+        return land(cursor_->last());
+    }
 
     std::uint32_t next(std::uint32_t recno) override {
-        const std::uint32_t last = table_->lastrec();
-        if (recno == 0 || recno > last) return 0;
-        if (!place(recno)) return land(cursor_->valid(), last);
-        return land(cursor_->next(), last);
+        // A walk: the next record number is one of those read ahead from
+        // the cursor's leaf (every other call puts the cursor there first).
+        if (ahead_i_ < ahead_n_ && recno == (ahead_i_ ? ahead_[ahead_i_ - 1] : cursor_->recno())) {
+            const std::uint32_t r = ahead_[ahead_i_++];
+            if (r != 0 && r <= known_last_) return r;
+            return checked_recno(r);
+        }
+        return next_step(recno);
     }
 
     std::uint32_t prev(std::uint32_t recno) override {
+        sync_cursor();
         if (recno == 0 || recno > table_->lastrec()) return last();
         if (!place(recno)) {
             // Standing on the successor of where the record would be.
@@ -101,6 +112,7 @@ public:
     }
 
     SeekResult seek(const Value& key, bool exact) override {
+        sync_cursor();
         SeekResult res;
         const int ks = spec_.size;
         if (spec_.type == 'C') {
@@ -128,12 +140,14 @@ public:
     }
 
     void before_change(std::uint32_t recno) override {
+        sync_cursor();
         if (!writable_) return;
         compute_key(old_key_);
         old_recno_ = recno;
     }
 
     void after_change(std::uint32_t recno) override {
+        sync_cursor();
         if (!writable_) return;
         compute_key(key_);
         if (old_recno_ == recno) {
@@ -145,12 +159,14 @@ public:
     }
 
     void appended(std::uint32_t recno) override {
+        sync_cursor();
         if (!writable_) return;
         compute_key(key_);
         tree_->insert(as_bytes(key_), recno);
     }
 
     void rebuild() override {
+        sync_cursor();
         if (!writable_) return;
         Header h = Header::for_key(spec_.size, spec_.decimals, key_text_, tree_->header().unique);
         h.version = tree_->header().version;
@@ -165,6 +181,7 @@ public:
     }
 
     std::string build_replacement(bool keep_records) override {
+        sync_cursor();
         if (!writable_) return "";
         Header h = Header::for_key(spec_.size, spec_.decimals, key_text_, tree_->header().unique);
         if (keep_records) {
@@ -188,11 +205,13 @@ public:
     }
 
     void adopt() override {
+        sync_cursor();
         close_file();
         open_file();
     }
 
     void clear() override {
+        sync_cursor();
         if (!writable_) return;
         Header h = Header::for_key(spec_.size, spec_.decimals, key_text_, tree_->header().unique);
         h.version = std::uint16_t(tree_->header().version + 1);
@@ -214,6 +233,7 @@ public:
     }
 
     void close() override {
+        sync_cursor();
         if (store_ && writable_) store_->sync();
         close_file();
     }
@@ -230,6 +250,7 @@ private:
         cursor_ = std::make_unique<Cursor>(*tree_);
         writable_ = !read_only && !tree_->header().read_only();
         stamp_ = ~0ull;
+        known_last_ = 0;
     }
 
     void close_file() {
@@ -257,10 +278,36 @@ private:
                std::memcmp(cursor_->key(), key_.data(), std::size_t(spec_.size)) == 0;
     }
 
+    // The walk step when nothing read ahead applies: moves the cursor, then
+    // reads ahead the record numbers after it in its leaf.
+    [[gnu::noinline]] std::uint32_t next_step(std::uint32_t recno) {
+        sync_cursor();
+        const std::uint32_t last = table_->lastrec();
+        if (recno == 0 || recno > last) return 0;
+        std::uint32_t r;
+        if (!place(recno)) r = land(cursor_->valid(), last);
+        else r = land(cursor_->next(), last);
+        if (r) ahead_n_ = cursor_->leaf_ahead(ahead_, kAhead);
+        return r;
+    }
+
+    // Puts the cursor on the item the walk stands on.
+    void sync_cursor() {
+        if (ahead_i_) cursor_->advance_in_leaf(ahead_i_);
+        ahead_i_ = ahead_n_ = 0;
+    }
+
+    [[gnu::noinline]] std::uint32_t checked_recno(std::uint32_t r) {
+        known_last_ = table_->lastrec();
+        if (r == 0 || r > known_last_) throw ntx::corrupted("record number");
+        return r;
+    }
+
     // The record number the cursor stands on, checked against the table.
     std::uint32_t land(bool ok) { return land(ok, table_->lastrec()); }
     std::uint32_t land(bool ok, std::uint32_t last) {
         stamp_ = tree_->changes();
+        known_last_ = last;
         if (!ok || !cursor_->valid()) return 0;
         std::uint32_t r = cursor_->recno();
         if (r == 0 || r > last) throw ntx::corrupted("record number");
@@ -280,6 +327,14 @@ private:
     std::unique_ptr<Cursor> cursor_;
     bool writable_ = false;
     std::uint64_t stamp_ = ~0ull;
+    // LASTREC() when the cursor last landed: a record number up to it needs
+    // no call to check (PACK and ZAP land again before the next walk step).
+    std::uint32_t known_last_ = 0;
+    // Record numbers after the cursor's item in its leaf, read ahead for a
+    // walk; ahead_i_ of them are taken (the cursor has not moved over them).
+    static constexpr int kAhead = 64;
+    std::uint32_t ahead_[kAhead];
+    int ahead_n_ = 0, ahead_i_ = 0;
     std::string key_;
     std::string old_key_;
     std::uint32_t old_recno_ = 0;

@@ -154,7 +154,7 @@ const std::uint8_t* Tree::page(std::uint32_t off) {
 
 // Pages read at once when loads go forward page by page (an in-order walk
 // of a bulk-built file meets its leaves in file order).
-constexpr std::size_t kReadAhead = 16;
+constexpr std::size_t kReadAhead = 64;
 
 std::uint8_t* Tree::cache_slot(std::uint32_t off) {
     const long at = where_.find(off);
@@ -164,12 +164,13 @@ std::uint8_t* Tree::cache_slot(std::uint32_t off) {
         return s.data.get();
     }
     const bool forward = off == last_load_ + kPageSize;
-    last_load_ = off;
     std::size_t count = 1;
     if (forward) {
         std::uint64_t end = std::min<std::uint64_t>(file_size_, store_.size());
         if (end > off) count = std::min<std::size_t>(kReadAhead, std::size_t((end - off) / kPageSize));
     }
+    // The page after a run read ahead continues the walk.
+    last_load_ = off + std::uint32_t((std::max<std::size_t>(count, 1) - 1) * kPageSize);
     // The buffer only grows: shrinking and growing again would clear it
     // on every load.
     if (ahead_.size() < count * kPageSize) ahead_.resize(count * kPageSize);

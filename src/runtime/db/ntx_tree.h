@@ -16,6 +16,7 @@
 // reads. A Tree is used by one thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -242,8 +243,9 @@ public:
     bool first();
     bool last();
     // A step inside the leaf the cursor stands in (the common case of a
-    // walk) reads the item in place and leaves the key in the page.
-    bool next() {
+    // walk) reads the item in place and leaves the key in the page. False
+    // (and the cursor unmoved) when the next item lies outside the leaf.
+    bool next_in_leaf() {
         if (leaf_ && leaf_loads_ == tree_->loads_ && seen_changes_ == tree_->changes_) {
             Frame& top = path_.back();
             const int pos = top.pos + 1;
@@ -255,7 +257,25 @@ public:
                 return true;
             }
         }
-        return step_next();
+        return false;
+    }
+    bool next() { return next_in_leaf() || step_next(); }
+    // For walks: the record numbers of up to max items that follow the
+    // cursor's in its leaf, without moving (0 when it cannot step in place);
+    // advance_in_leaf(k) then moves k of them on, with the tree unchanged.
+    int leaf_ahead(std::uint32_t* out, int max) const {
+        if (!leaf_ || leaf_loads_ != tree_->loads_ || seen_changes_ != tree_->changes_) return 0;
+        const int pos = path_.back().pos;
+        const int n = std::min(int(get16(leaf_)) - pos - 1, max);
+        for (int i = 0; i < n; ++i) out[i] = get32(leaf_ + get16(leaf_ + 2 + 2 * (pos + 1 + i)) + 4);
+        return n;
+    }
+    void advance_in_leaf(int k) {
+        Frame& top = path_.back();
+        top.pos += k;
+        const std::uint8_t* item = leaf_ + get16(leaf_ + 2 + 2 * top.pos);
+        recno_ = get32(item + 4);
+        defer_key(item + 8);
     }
     bool prev();
     // The first item whose key's first len bytes are >= probe and, when len
