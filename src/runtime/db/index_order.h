@@ -46,7 +46,18 @@ public:
 
     virtual std::uint32_t first() = 0;
     virtual std::uint32_t last() = 0;
-    virtual std::uint32_t next(std::uint32_t recno) = 0;
+    // A walk takes the record numbers the order read ahead without a call
+    // into it; anything else goes to next_step().
+    std::uint32_t next(std::uint32_t recno) {
+        if (ahead_i_ < ahead_n_ && recno == ahead_at_) {
+            const std::uint32_t r = ahead_[ahead_i_];
+            if (r != 0 && r <= ahead_limit_) {
+                ++ahead_i_;
+                return ahead_at_ = r;
+            }
+        }
+        return next_step(recno);
+    }
     virtual std::uint32_t prev(std::uint32_t recno) = 0;
 
     struct SeekResult {
@@ -78,6 +89,19 @@ public:
         return "";
     }
     virtual void adopt() {}
+
+protected:
+    virtual std::uint32_t next_step(std::uint32_t recno) = 0;
+
+    // Read ahead by the order: ahead_[0, ahead_n_) follow, in key order, the
+    // record it stands on; next() took ahead_i_ of them, the last one taken
+    // (or, with none taken, the record it stands on) is ahead_at_, and a
+    // number above ahead_limit_ goes to next_step() to be checked. An order
+    // clears them (ahead_n_ = ahead_i_ = 0) before it moves or changes.
+    static constexpr int kAhead = 64;
+    std::uint32_t ahead_[kAhead];
+    int ahead_n_ = 0, ahead_i_ = 0;
+    std::uint32_t ahead_at_ = 0, ahead_limit_ = 0;
 };
 
 }  // namespace xb

@@ -90,17 +90,6 @@ public:
         return land(cursor_->last());
     }
 
-    std::uint32_t next(std::uint32_t recno) override {
-        // A walk: the next record number is one of those read ahead from
-        // the cursor's leaf (every other call puts the cursor there first).
-        if (ahead_i_ < ahead_n_ && recno == (ahead_i_ ? ahead_[ahead_i_ - 1] : cursor_->recno())) {
-            const std::uint32_t r = ahead_[ahead_i_++];
-            if (r != 0 && r <= known_last_) return r;
-            return checked_recno(r);
-        }
-        return next_step(recno);
-    }
-
     std::uint32_t prev(std::uint32_t recno) override {
         sync_cursor();
         if (recno == 0 || recno > table_->lastrec()) return last();
@@ -250,7 +239,6 @@ private:
         cursor_ = std::make_unique<Cursor>(*tree_);
         writable_ = !read_only && !tree_->header().read_only();
         stamp_ = ~0ull;
-        known_last_ = 0;
     }
 
     void close_file() {
@@ -280,14 +268,18 @@ private:
 
     // The walk step when nothing read ahead applies: moves the cursor, then
     // reads ahead the record numbers after it in its leaf.
-    [[gnu::noinline]] std::uint32_t next_step(std::uint32_t recno) {
+    std::uint32_t next_step(std::uint32_t recno) override {
         sync_cursor();
         const std::uint32_t last = table_->lastrec();
         if (recno == 0 || recno > last) return 0;
         std::uint32_t r;
         if (!place(recno)) r = land(cursor_->valid(), last);
         else r = land(cursor_->next(), last);
-        if (r) ahead_n_ = cursor_->leaf_ahead(ahead_, kAhead);
+        if (r) {
+            ahead_n_ = cursor_->leaf_ahead(ahead_, kAhead);
+            ahead_at_ = r;
+            ahead_limit_ = last;
+        }
         return r;
     }
 
@@ -297,17 +289,10 @@ private:
         ahead_i_ = ahead_n_ = 0;
     }
 
-    [[gnu::noinline]] std::uint32_t checked_recno(std::uint32_t r) {
-        known_last_ = table_->lastrec();
-        if (r == 0 || r > known_last_) throw ntx::corrupted("record number");
-        return r;
-    }
-
     // The record number the cursor stands on, checked against the table.
     std::uint32_t land(bool ok) { return land(ok, table_->lastrec()); }
     std::uint32_t land(bool ok, std::uint32_t last) {
         stamp_ = tree_->changes();
-        known_last_ = last;
         if (!ok || !cursor_->valid()) return 0;
         std::uint32_t r = cursor_->recno();
         if (r == 0 || r > last) throw ntx::corrupted("record number");
@@ -327,14 +312,7 @@ private:
     std::unique_ptr<Cursor> cursor_;
     bool writable_ = false;
     std::uint64_t stamp_ = ~0ull;
-    // LASTREC() when the cursor last landed: a record number up to it needs
-    // no call to check (PACK and ZAP land again before the next walk step).
-    std::uint32_t known_last_ = 0;
-    // Record numbers after the cursor's item in its leaf, read ahead for a
-    // walk; ahead_i_ of them are taken (the cursor has not moved over them).
-    static constexpr int kAhead = 64;
-    std::uint32_t ahead_[kAhead];
-    int ahead_n_ = 0, ahead_i_ = 0;
+
     std::string key_;
     std::string old_key_;
     std::uint32_t old_recno_ = 0;
