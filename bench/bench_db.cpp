@@ -207,6 +207,11 @@ void prepare(const std::string& op, Env& env) {
         env.ws().create_table("A", xbbench::bench_fields());
         env.ws().use("A");
     } else {
+        // COPY TO and SORT TO write a new file, as the copy baseline does
+        // (it removes its copy outside the timing too): freeing the blocks
+        // of the previous run's output is not part of the operation.
+        fs::remove(f.dir + "/OUT.DBF");
+        fs::remove(f.dir + "/SORTED.DBF");
         env.ws().use("BENCH");
     }
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -578,6 +579,78 @@ TEST_F(NtxIndexTest, ThousandsOfRandomRecordsWalkAsTheirSortedKeys) {
     ntx::MemoryPageStore store(file_bytes("I_NUM.NTX"));
     ntx::Tree tree(store);
     EXPECT_EQ(tree.check(true).keys, 4000u);
+}
+
+// Walk steps that read ahead in a leaf, mixed with every other kind of move
+// and with key changes under way, land where a sorted model says: the step
+// after a REPLACE or APPEND follows the changed tree, a step back or a jump
+// leaves nothing stale behind.
+TEST_F(NtxIndexTest, WalkStepsMixedWithMovesAndKeyChangesFollowTheKeyOrder) {
+    for (std::size_t cache : {std::size_t(8), std::size_t(1024)}) {
+        SCOPED_TRACE(cache);
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> num(-500, 500), op(0, 99);
+        std::vector<Person> people;
+        for (int i = 0; i < 3000; ++i) people.push_back({"", double(num(rng)), 0});
+        fs::remove(dir_ / "KUNDEN.DBF");
+        ws_->close_all();
+        make_table(people);
+        NtxOptions options;
+        options.cache_pages = cache;
+        index_on(*ws_, 1, "NUM", "I_NUM", options);
+        std::set<std::pair<double, std::uint32_t>> model;
+        for (std::uint32_t r = 1; r <= people.size(); ++r) model.insert({people[r - 1].num, r});
+        WorkArea& a = area();
+        auto expect_at = [&](std::set<std::pair<double, std::uint32_t>>::iterator it, int step) {
+            if (it == model.end()) {
+                ASSERT_TRUE(a.eof()) << "step " << step;
+            } else {
+                ASSERT_FALSE(a.eof()) << "step " << step;
+                ASSERT_EQ(a.recno(), it->second) << "step " << step;
+            }
+        };
+        a.go_top();
+        for (int step = 0; step < 20000; ++step) {
+            const int k = op(rng);
+            if (a.eof()) {
+                a.go_top();
+                expect_at(model.begin(), step);
+                continue;
+            }
+            const std::uint32_t cur = a.recno();
+            const auto here = model.find({people[cur - 1].num, cur});
+            ASSERT_NE(here, model.end());
+            if (k < 70) {
+                a.skip(1);
+                expect_at(std::next(here), step);
+            } else if (k < 78) {
+                a.skip(-1);
+                expect_at(here == model.begin() ? here : std::prev(here), step);
+            } else if (k < 88) {
+                const double v = num(rng);
+                a.put("NUM", Value::number(v, 6, 0));
+                model.erase(here);
+                people[cur - 1].num = v;
+                model.insert({v, cur});
+                ASSERT_EQ(a.recno(), cur);
+            } else if (k < 93) {
+                const std::uint32_t r = std::uniform_int_distribution<std::uint32_t>(1, a.lastrec())(rng);
+                a.go_to(r);
+                ASSERT_EQ(a.recno(), r);
+            } else if (k < 97) {
+                const double v = num(rng);
+                ASSERT_TRUE(a.append_blank());
+                a.put("NUM", Value::number(v, 6, 0));
+                people.push_back({"", v, 0});
+                model.insert({v, a.recno()});
+                ASSERT_EQ(a.recno(), people.size());
+            } else {
+                a.go_bottom();
+                expect_at(std::prev(model.end()), step);
+            }
+        }
+        EXPECT_EQ(walk(), sorted_by(people, [](const Person& p) { return p.num; }));
+    }
 }
 
 TEST_F(NtxIndexTest, DamagedIndexFilesRaiseIndexFileCorrupted) {
