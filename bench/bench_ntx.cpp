@@ -190,34 +190,40 @@ BENCHMARK(BM_Seek)->Arg(0)->Arg(1)->Arg(2)->Iterations(200000);
 
 // ---- walking ------------------------------------------------------------------
 
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void BM_Walk(benchmark::State& state) {
     const int field = int(state.range(0));
     ensure_index(field);
     Session s(data().dir);
-    double index_s = 0, record_s = 0, order_s = 0;
+    std::vector<double> index_s, record_s, order_s;
     long n = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         xb::set_index(*s.ws, 1, {});
         for (s.area().go_top(); !s.area().eof(); s.area().skip(1)) ++n;
-        record_s += std::chrono::duration<double>(Clock::now() - t0).count();
+        record_s.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
         t0 = Clock::now();
         xb::set_index(*s.ws, 1, {file_of(field)});
         for (s.area().go_top(); !s.area().eof(); s.area().skip(1)) ++n;
-        index_s += std::chrono::duration<double>(Clock::now() - t0).count();
-        // The index alone: its own stepping, without reading the records.
+        index_s.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        // The index alone: its own stepping, without the work area.
         xb::IndexOrder* o = s.area().controlling();
         t0 = Clock::now();
         for (std::uint32_t r = o->first(); r; r = o->next(r)) ++n;
-        order_s += std::chrono::duration<double>(Clock::now() - t0).count();
+        order_s.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     benchmark::DoNotOptimize(n);
-    state.counters["order_only_ms"] = 1000 * order_s / double(state.iterations());
-    state.counters["record_ms"] = 1000 * record_s / double(state.iterations());
-    state.counters["index_ms"] = 1000 * index_s / double(state.iterations());
-    state.counters["x_record"] = index_s / record_s;
+    // Medians: the two walks alternate, so a busy moment hits one pair.
+    state.counters["order_only_ms"] = 1000 * median_of(order_s);
+    state.counters["record_ms"] = 1000 * median_of(record_s);
+    state.counters["index_ms"] = 1000 * median_of(index_s);
+    state.counters["x_record"] = median_of(index_s) / median_of(record_s);
 }
-BENCHMARK(BM_Walk)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk)->Arg(0)->Arg(1)->Iterations(11)->Unit(benchmark::kMillisecond);
 
 // ---- REPLACE of the key field ---------------------------------------------------
 

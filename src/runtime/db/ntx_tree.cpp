@@ -155,8 +155,23 @@ const std::uint8_t* Tree::page(std::uint32_t off) {
 // Pages read at once when loads go forward page by page (an in-order walk
 // of a bulk-built file meets its leaves in file order).
 constexpr std::size_t kReadAhead = 64;
+static_assert(kReadAhead <= 64, "run_checked_ has a bit per page of the run");
 
 std::uint8_t* Tree::cache_slot(std::uint32_t off) {
+    if (run_count_ && off >= run_off_ && off - run_off_ < run_count_ * kPageSize) {
+        // A page of the run read ahead: checked when first asked for, so a
+        // free page inside the run costs nothing until something reads it.
+        const std::size_t i = (off - run_off_) / kPageSize;
+        std::uint8_t* p = ahead_.data() + i * kPageSize;
+        if (!(run_checked_ >> i & 1u)) {
+            if (!known_sound(off)) {
+                check_page(p, layout_, file_size_);
+                mark_sound(off, true);
+            }
+            run_checked_ |= std::uint64_t(1) << i;
+        }
+        return p;
+    }
     const long at = where_.find(off);
     if (at >= 0) {
         Slot& s = slots_[std::size_t(at)];
@@ -169,27 +184,29 @@ std::uint8_t* Tree::cache_slot(std::uint32_t off) {
         std::uint64_t end = std::min<std::uint64_t>(file_size_, store_.size());
         if (end > off) count = std::min<std::size_t>(kReadAhead, std::size_t((end - off) / kPageSize));
     }
-    // The page after a run read ahead continues the walk.
+    // The page after a run continues the walk.
     last_load_ = off + std::uint32_t((std::max<std::size_t>(count, 1) - 1) * kPageSize);
-    // The buffer only grows: shrinking and growing again would clear it
-    // on every load.
-    if (ahead_.size() < count * kPageSize) ahead_.resize(count * kPageSize);
     if (count <= 1) {
-        store_.read(off, ahead_.data());
-        return install(off, ahead_.data());
+        std::array<std::uint8_t, kPageSize> buf;
+        store_.read(off, buf.data());
+        return install(off, buf.data());
     }
+    // A walk goes forward through the leaves, each read once: the pages are
+    // served from the run buffer instead of entering the cache.
+    drop_run();
+    if (ahead_.size() < kReadAhead * kPageSize) ahead_.resize(kReadAhead * kPageSize);
     store_.read_pages(off, ahead_.data(), count);
-    // The pages ahead first, so that installing them cannot evict the one
-    // asked for; one that fails its check (a free page) is just not kept.
-    for (std::size_t i = 1; i < count; ++i) {
-        std::uint32_t o = off + std::uint32_t(i * kPageSize);
-        if (where_.find(o) >= 0) continue;
-        try {
-            install(o, ahead_.data() + i * kPageSize);
-        } catch (const Error&) {
-        }
-    }
-    return install(off, ahead_.data());
+    run_off_ = off;
+    run_count_ = count;
+    run_checked_ = 0;
+    return cache_slot(off);
+}
+
+void Tree::drop_run() {
+    if (!run_count_) return;
+    save_pending_key();
+    ++loads_;  // pointers into the run are stale
+    run_count_ = 0;
 }
 
 void Tree::mark_sound(std::uint32_t off, bool sound) {
@@ -236,6 +253,7 @@ void Tree::write_node(std::uint32_t off, const Node& node) {
     store_.write(off, buf.data());
     file_size_ = std::max<std::uint64_t>(file_size_, std::uint64_t(off) + kPageSize);
     mark_sound(off, false);  // checked again when next read
+    if (run_count_ && off >= run_off_ && off - run_off_ < run_count_ * kPageSize) drop_run();
     const long at = where_.find(off);
     if (at >= 0) {
         save_pending_key();
@@ -264,6 +282,7 @@ void Tree::release(std::uint32_t off) {
     std::array<std::uint8_t, kPageSize> buf{};
     put32(buf.data(), header_.free_list);
     mark_sound(off, false);
+    if (run_count_ && off >= run_off_ && off - run_off_ < run_count_ * kPageSize) drop_run();
     store_.write(off, buf.data());
     header_.free_list = off;
     const long at = where_.find(off);

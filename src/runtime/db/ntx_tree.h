@@ -212,7 +212,13 @@ private:
     std::size_t hand_ = 0;
     std::uint64_t loads_ = 0;  // pages read into the cache: a pointer from page() stays valid while unchanged
     std::uint32_t last_load_ = 0;         // a load right after it reads ahead (walks)
+    // The run read ahead by a walk: pages [run_off_, run_off_ + run_count_
+    // pages) in ahead_, bit i of run_checked_ set once page i passed its check.
     std::vector<std::uint8_t> ahead_;
+    std::uint32_t run_off_ = 0;
+    std::size_t run_count_ = 0;
+    std::uint64_t run_checked_ = 0;
+    void drop_run();
     // With sole_writer: one bit per page of the file, set once the page is
     // known sound (one bit per KB of index, so it stays small).
     bool sole_writer_ = false;
