@@ -6,6 +6,7 @@
 // its rank in windows of bounded size, reading the table sequentially once
 // per window instead of seeking record by record.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <queue>
 #include <thread>
@@ -72,6 +73,12 @@ std::uint32_t get_recno(const unsigned char* r) {
 }
 
 std::uint64_t prefix(const unsigned char* k, std::size_t from, std::size_t width) {
+    if (from + 8 <= width) {
+        std::uint64_t v;
+        std::memcpy(&v, k + from, 8);
+        if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+        return v;
+    }
     std::uint64_t p = 0;
     for (std::size_t b = from; b < from + 8; ++b) p = (p << 8) | (b < width ? k[b] : 0);
     return p;
