@@ -12,6 +12,7 @@ namespace {
 constexpr std::size_t kSmallPageBytes = 4096;
 constexpr std::uint32_t kSmallPerPage = 32;  // a large page: 32 small ones, about 128 KB
 constexpr std::size_t kCachePages = 16;
+constexpr std::uint32_t kAppendPerPage = 4;  // a page for appending: 4 large ones, about 512 KB
 constexpr std::size_t kWriterBuffer = 256 * 1024;
 constexpr std::uint64_t kWritebackBytes = 4u << 20;
 
@@ -308,6 +309,9 @@ std::unique_ptr<DbfTable> DbfTable::open(File f, bool writable) {
         t->fields_.push_back(fi);
     }
     if (t->fields_.empty() || offset > rl) throw db_error("open error", path);
+    for (const auto& f : t->fields_)
+        t->slots_.push_back({static_cast<std::uint32_t>(f.offset), static_cast<std::uint16_t>(f.length),
+                             static_cast<std::uint8_t>(f.decimals), f.type});
 
     std::uint32_t header_count = get32(h + 4);
     std::uint64_t present = (size - hl) / rl;
@@ -361,6 +365,11 @@ DbfTable::Page& DbfTable::page_for(std::uint32_t recno, bool for_append) {
         if (pinned_page_ >= block && pinned_page_ < block + per_page_ && pinned_span_ != per_page_) sequential = false;
     }
     std::uint32_t span = sequential ? per_page_ : per_small_;
+    // Appending with no page pinned: pages of several large blocks, so that
+    // the new records reach the file in fewer, larger writes. Pages of every
+    // size are aligned to their span and each span divides the larger ones,
+    // so the retiring below still finds every page that overlaps.
+    if (for_append && sequential && pinned_page_ == UINT32_MAX) span = per_page_ * kAppendPerPage;
     std::uint32_t first = ((recno - 1) / span) * span + 1;
     if (sequential) {
         for (auto& p : pages_)
@@ -388,6 +397,7 @@ DbfTable::Page& DbfTable::page_for(std::uint32_t recno, bool for_append) {
         write_page(*victim);
     }
     Page& p = *victim;
+    cool();
     p.first = first;
     p.span = span;
     p.loaded = true;
@@ -399,6 +409,9 @@ DbfTable::Page& DbfTable::page_for(std::uint32_t recno, bool for_append) {
                                            p.bytes.data(), want)
                            : 0;
     if (got < want) std::memset(p.bytes.data() + got, ' ', want - got);
+    // A page for appending is blanked behind its records in one go.
+    p.blank_tail = for_append;
+    if (for_append) std::memset(p.bytes.data() + want, ' ', p.bytes.size() - want);
     p.valid = avail;
     p.used = ++stamp_;
     last_ = &p;
@@ -408,12 +421,14 @@ DbfTable::Page& DbfTable::page_for(std::uint32_t recno, bool for_append) {
 
 void DbfTable::write_page(Page& p) {
     if (p.dirty_to <= p.dirty_from) return;
+    cool();
     std::size_t from = p.dirty_from - p.first, to = p.dirty_to - p.first;
     std::size_t n = (to - from) * record_length_;
     char* start = p.bytes.data() + from * record_length_;
     bool tail = p.first + p.valid - 1 == count_ && p.dirty_to == p.first + p.valid;
     if (tail) start[n++] = 0x1A;  // the end mark goes right behind the last record
     file_.write_at(header_length_ + static_cast<std::uint64_t>(p.dirty_from - 1) * record_length_, start, n);
+    if (tail) start[n - 1] = ' ';  // the page keeps its blank tail
     p.dirty_from = p.dirty_to = 0;
 }
 
@@ -432,7 +447,7 @@ char* DbfTable::modify_slow(std::uint32_t recno) {
         p.dirty_to = std::max(p.dirty_to, recno + 1);
     }
     header_dirty_ = true;
-    return p.bytes.data() + static_cast<std::size_t>(recno - p.first) * record_length_;
+    return make_hot(recno, p.bytes.data() + static_cast<std::size_t>(recno - p.first) * record_length_);
 }
 
 std::uint32_t DbfTable::append_slow(const char* bytes) {
@@ -441,7 +456,7 @@ std::uint32_t DbfTable::append_slow(const char* bytes) {
     Page& p = page_for(recno, true);
     char* dst = p.bytes.data() + static_cast<std::size_t>(recno - p.first) * record_length_;
     if (bytes) std::memcpy(dst, bytes, record_length_);
-    else std::memset(dst, ' ', record_length_);
+    else if (!p.blank_tail) std::memset(dst, ' ', record_length_);
     p.valid = recno - p.first + 1;
     count_ = recno;
     if (p.dirty_to <= p.dirty_from) {
@@ -451,6 +466,7 @@ std::uint32_t DbfTable::append_slow(const char* bytes) {
         p.dirty_to = recno + 1;
     }
     header_dirty_ = true;
+    make_hot(recno, dst);
     return recno;
 }
 
@@ -466,6 +482,8 @@ std::size_t DbfTable::read_span(std::uint32_t first, std::uint32_t n, char* out)
 void DbfTable::drop_last() {
     if (count_ == 0) return;
     Page& p = page_for(count_, true);
+    cool();
+    p.blank_tail = false;  // the dropped record's bytes stay behind
     --count_;
     p.valid = count_ >= p.first ? count_ - p.first + 1 : 0;
     if (p.dirty_to > count_ + 1) p.dirty_to = count_ + 1;
@@ -492,6 +510,7 @@ void DbfTable::pin(std::uint32_t recno) {
 
 void DbfTable::flush() {
     if (!writable_) return;
+    cool();  // the header is clean again: the next change must mark it
     for (auto& p : pages_)
         if (p.loaded && p.dirty_to > p.dirty_from) write_page(p);
     if (header_dirty_ || disk_count_ != count_) {

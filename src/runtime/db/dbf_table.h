@@ -9,6 +9,10 @@
 // reach the file on eviction or flush(); appended records are written where
 // the 0x1A mark stood, followed by a new mark, and the header's count and
 // date are brought up to date on flush(). Memory is bounded by the cache.
+// The record changed or appended last stays at hand (the hot record), so
+// that the fields of one record reach it without a page lookup; anything
+// that writes out a page, reuses its buffer or takes back a record forgets
+// it, so it never points at a clean or a recycled page.
 //
 // TableWriter builds a complete new table (and memo file) beside a target,
 // sequentially, and replaces the target atomically through
@@ -76,6 +80,17 @@ public:
     ~DbfTable();
 
     const std::vector<FieldInfo>& fields() const { return fields_; }
+    // The layout of field i in a few bytes, for the field encoders; nullptr
+    // when i is out of range.
+    struct Slot {
+        std::uint32_t offset;
+        std::uint16_t length;
+        std::uint8_t decimals;
+        char type;
+    };
+    const Slot* slot(int i) const {
+        return static_cast<std::size_t>(i) < slots_.size() ? slots_.data() + i : nullptr;
+    }
     std::uint32_t count() const { return count_; }
     std::uint16_t record_length() const { return record_length_; }
     std::uint16_t header_length() const { return header_length_; }
@@ -104,13 +119,20 @@ public:
         run = end > recno ? end - recno : 1;
         return p;
     }
+    // The writable bytes of recno when it is the record modify() or
+    // append() returned last (its page still dirty), else nullptr: a
+    // REPLACE of one field after another finds its record here.
+    char* hot_record(std::uint32_t recno) const { return recno == hot_recno_ && recno ? hot_ : nullptr; }
     // Writable bytes of a record; marks its page dirty.
     char* modify(std::uint32_t recno) {
+        // The record changed last (a REPLACE of several fields, the fields
+        // of a record just appended): its page is dirty already.
+        if (recno == hot_recno_ && recno) return hot_;
         Page* p = last_;
         if (p && p->loaded && recno >= p->first && recno < p->first + p->span && p->dirty_to > p->dirty_from &&
             recno >= p->dirty_from && recno < p->dirty_to) {
             header_dirty_ = true;
-            return p->bytes.data() + static_cast<std::size_t>(recno - p->first) * record_length_;
+            return make_hot(recno, p->bytes.data() + static_cast<std::size_t>(recno - p->first) * record_length_);
         }
         return modify_slow(recno);
     }
@@ -123,13 +145,14 @@ public:
             p->dirty_to == recno && p->dirty_from < recno) {
             char* dst = p->bytes.data() + static_cast<std::size_t>(recno - p->first) * record_length_;
             if (bytes) std::memcpy(dst, bytes, record_length_);
-            else std::memset(dst, ' ', record_length_);
+            else if (!p->blank_tail) std::memset(dst, ' ', record_length_);
             p->valid = recno - p->first + 1;
             p->dirty_to = recno + 1;
             p->used = ++stamp_;
             last_recno_ = recno;
             count_ = recno;
             header_dirty_ = true;
+            make_hot(recno, dst);
             return recno;
         }
         return append_slow(bytes);
@@ -140,6 +163,7 @@ public:
     // Takes back the last appended record (before anything refers to it).
     void drop_last();
     void pin(std::uint32_t recno);  // 0 unpins
+    void unpin() { pinned_page_ = UINT32_MAX; }
     // Pins the page of the record read last.
     void pin_last() {
         pinned_page_ = last_ ? last_->first : UINT32_MAX;
@@ -163,6 +187,9 @@ private:
         std::uint64_t used = 0;   // LRU stamp
         std::vector<char> bytes;
         bool loaded = false;
+        // Every byte behind the valid records is a blank: set when a page
+        // is taken for appending, so APPEND BLANK need not blank each record.
+        bool blank_tail = false;
     };
     DbfTable(File f, bool writable);
     Page& page_for(std::uint32_t recno, bool for_append);
@@ -170,10 +197,19 @@ private:
     std::uint32_t append_slow(const char* bytes);
     char* modify_slow(std::uint32_t recno);
     void write_page(Page& p);
+    char* make_hot(std::uint32_t recno, char* bytes) {
+        hot_recno_ = recno;
+        hot_ = bytes;
+        return bytes;
+    }
+    // Forgets the hot record; every change to a page's dirty range or
+    // bytes buffer calls it.
+    void cool() { hot_recno_ = 0; }
 
     File file_;
     bool writable_;
     std::vector<FieldInfo> fields_;
+    std::vector<Slot> slots_;  // fields_, compact
     std::uint32_t count_ = 0;
     std::uint32_t disk_count_ = 0;  // count in the header on disk
     bool header_dirty_ = false;
@@ -190,6 +226,10 @@ private:
     std::uint32_t pinned_page_ = UINT32_MAX;
     std::uint32_t pinned_span_ = 0;
     Page* last_ = nullptr;
+    // The record modify() returned last, inside a dirty range of a loaded
+    // page (0: none), so that the fields of one record find it at once.
+    std::uint32_t hot_recno_ = 0;
+    char* hot_ = nullptr;
     std::unique_ptr<MemoFile> memo_;
 };
 

@@ -1,11 +1,13 @@
 #include "runtime/db/workspace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "runtime/db/dbf_table.h"
 #include "runtime/expr/functions.h"
 #include "runtime/os/filesystem.h"
+#include "runtime/value/calendar.h"
 #include "runtime/value/cp437.h"
 
 namespace xb {
@@ -412,13 +414,13 @@ void WorkArea::raw_move(std::uint32_t r) {
     if (!table_ || r < 1 || r > table_->count()) {
         recno_ = table_ ? table_->count() + 1 : 0;
         eof_ = true;
-        if (table_) table_->pin(0);
+        if (table_) table_->unpin();
         return;
     }
     recno_ = r;
     eof_ = false;
     rec_ = nullptr;
-    table_->pin(0);
+    table_->unpin();
 }
 
 const char* WorkArea::load_record() const {
@@ -493,27 +495,50 @@ void WorkArea::go_to(std::uint32_t r) {
 }
 
 void WorkArea::skip(long n) {
-    require_table();
-    found_ = false;
-    if (n == 0) {
-        raw_move(eof_ ? 0 : recno_);
-        sync_children();
-        return;
-    }
-    if (n == 1 && !controlling_ && !eof_) {
+    if (n == 1 && !eof_ && table_ && !controlling_) {
         // The scan step: the next record in file order that passes.
+        found_ = false;
         bof_ = false;
         const bool plain = filter_.empty() && !ws_.settings().deleted;
         const std::uint32_t count = table_->count();
         std::uint32_t r = recno_;
         rec_ = nullptr;
-        table_->pin(0);
+        table_->unpin();
         while (++r <= count) {
             recno_ = r;
             rec_ = nullptr;
             if (plain || passes()) break;
         }
         if (r > count) raw_move(0);
+        sync_children();
+        return;
+    }
+    if (n == 1 && !eof_ && table_) {
+        // The walk step in key order: the next record in the order, taken
+        // as it is when nothing can hide it.
+        found_ = false;
+        bof_ = false;
+        IndexOrder* o = orders_[static_cast<std::size_t>(controlling_ - 1)].get();
+        const std::uint32_t r = o->next(recno_);
+        if (r && r <= table_->count() && filter_.empty() && !ws_.settings().deleted && relations_.empty()) {
+            recno_ = r;
+            rec_ = nullptr;
+            table_->unpin();
+            return;
+        }
+        raw_move(r);
+        while (!eof_ && !passes()) raw_move(o->next(recno_));
+        sync_children();
+        return;
+    }
+    skip_any(n);
+}
+
+void WorkArea::skip_any(long n) {
+    require_table();
+    found_ = false;
+    if (n == 0) {
+        raw_move(eof_ ? 0 : recno_);
         sync_children();
         return;
     }
@@ -755,49 +780,183 @@ constexpr char kTwoDigits[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Stores of blanks and copies of short runs (field widths) as a few
+// overlapping word moves: cheaper than library calls for sizes this small.
+// The empty asm keeps the compiler from turning the loops back into such
+// calls.
+constexpr char kBlanks16[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+[[gnu::always_inline]] inline void blank_run(char* p, std::size_t n) {
+    if (n >= 16) {
+        for (; n > 16; n -= 16, p += 16) {
+            std::memcpy(p, kBlanks16, 16);
+            asm("" : "+r"(p));
+        }
+        std::memcpy(p + n - 16, kBlanks16, 16);
+    } else if (n >= 8) {
+        std::memcpy(p, kBlanks16, 8);
+        std::memcpy(p + n - 8, kBlanks16, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, kBlanks16, 4);
+        std::memcpy(p + n - 4, kBlanks16, 4);
+    } else if (n) {
+        p[0] = p[n / 2] = p[n - 1] = ' ';
+    }
+}
+
+// Copies n bytes; dst and src do not overlap.
+[[gnu::always_inline]] inline void copy_run(char* dst, const char* src, std::size_t n) {
+    if (n >= 16) {
+        char w[16];
+        for (; n > 16; n -= 16, dst += 16, src += 16) {
+            std::memcpy(w, src, 16);
+            std::memcpy(dst, w, 16);
+            asm("" : "+r"(dst));
+        }
+        std::memcpy(w, src + n - 16, 16);
+        std::memcpy(dst + n - 16, w, 16);
+    } else if (n >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, src, 8);
+        std::memcpy(&b, src + n - 8, 8);
+        std::memcpy(dst, &a, 8);
+        std::memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + n - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + n - 4, &b, 4);
+    } else if (n) {
+        const char a = src[0], b = src[n / 2], c = src[n - 1];
+        dst[0] = a;
+        dst[n / 2] = b;
+        dst[n - 1] = c;
+    }
+}
+
+// Writes the digits of x ending before end (at least one); returns the
+// first one written.
+[[gnu::always_inline]] inline char* put_digits(std::uint32_t x, char* end) {
+    while (x >= 100) {
+        const std::uint32_t r = x % 100;
+        x /= 100;
+        end -= 2;
+        std::memcpy(end, kTwoDigits + 2 * r, 2);
+    }
+    if (x >= 10) {
+        end -= 2;
+        std::memcpy(end, kTwoDigits + 2 * x, 2);
+    } else {
+        *--end = static_cast<char>('0' + x);
+    }
+    return end;
+}
+
+// Writes the last dec digits of n as decimals behind a point, ending before
+// end, and leaves the whole part in n; returns the first byte written.
+template <class Units>
+[[gnu::always_inline]] inline char* put_decimals(Units& n, int dec, char* end) {
+    int k = dec;
+    for (; k >= 2; k -= 2) {
+        const auto r = static_cast<unsigned>(n % 100);
+        n /= 100;
+        end -= 2;
+        std::memcpy(end, kTwoDigits + 2 * r, 2);
+    }
+    if (k) {
+        *--end = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    if (dec) *--end = '.';
+    return end;
+}
+
+// Powers of ten up to 10^19.
+constexpr std::uint64_t kPow10u[] = {1ull,
+                                     10ull,
+                                     100ull,
+                                     1000ull,
+                                     10000ull,
+                                     100000ull,
+                                     1000000ull,
+                                     10000000ull,
+                                     100000000ull,
+                                     1000000000ull,
+                                     10000000000ull,
+                                     100000000000ull,
+                                     1000000000000ull,
+                                     10000000000000ull,
+                                     100000000000000ull,
+                                     1000000000000000ull,
+                                     10000000000000000ull,
+                                     100000000000000000ull,
+                                     1000000000000000000ull,
+                                     10000000000000000000ull};
+
+// Number of decimal digits of x (1 for 0).
+inline int digit_count(std::uint64_t x) {
+    x |= 1;  // same digit count, and clz needs a non-zero operand
+    const int t = ((64 - __builtin_clzll(x)) * 1233) >> 12;  // about log10(2^bits)
+    return t + 1 - static_cast<int>(x < kPow10u[t]);
+}
+
+// fast_number for n of 2^32 units of the last decimal or more: rounded
+// from its exact fraction, digits in 64 bits.
+[[gnu::noinline]] bool fast_number_wide(bool negative, double scaled, int len, int dec, char* out) {
+    if (!(scaled < 9e18)) return false;  // would not fit the integer
+    std::uint64_t n = static_cast<std::uint64_t>(scaled);
+    const double frac = scaled - static_cast<double>(n);
+    if (std::fabs(frac - 0.5) < 0.000001) return false;
+    n += frac >= 0.5 ? 1 : 0;
+    // Digits before the point (at least one), the point and decimals, the sign.
+    const int digits = std::max(digit_count(n), dec + 1);
+    if (digits + (dec ? 1 : 0) + (negative ? 1 : 0) > len) return false;
+    char* o = put_decimals(n, dec, out + len);
+    if (n <= UINT32_MAX) {
+        o = put_digits(static_cast<std::uint32_t>(n), o);
+    } else {  // below 10^15 + 1: the upper part fits 32 bits
+        char* stop = o - 8;
+        o = put_digits(static_cast<std::uint32_t>(n % 100000000u), o);
+        while (o > stop) *--o = '0';
+        o = put_digits(static_cast<std::uint32_t>(n / 100000000u), o);
+    }
+    if (negative) *--o = '-';
+    blank_run(out, static_cast<std::size_t>(o - out));
+    return true;
+}
+
 // Writes |v| rounded to dec places into out (right-aligned in len) when the
 // rounding is unambiguous and the digits fit; false sends the caller to
 // format_number, which settles halves and overflow. Nothing is written
-// when it returns false.
-bool fast_number(double v, int len, int dec, char* out) {
+// when it returns false. The digits go straight into out, right to left,
+// once the width is known to fit. The work is laid out for short
+// dependency chains: the rounding, the width test and the blanks do not
+// wait for each other.
+[[gnu::always_inline]] inline bool fast_number(double v, int len, int dec, char* out) {
     static const double pow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (dec > 9 || !(v > -1e15 && v < 1e15)) return false;
-    double scaled = (v < 0 ? -v : v) * pow10[dec];
-    if (!(scaled < 9e18)) return false;  // would not fit the integer
-    long long whole = static_cast<long long>(scaled);
-    double frac = scaled - static_cast<double>(whole);
-    if (frac > 0.499999 && frac < 0.500001) return false;
-    unsigned long long n = static_cast<unsigned long long>(whole) + (frac >= 0.5 ? 1 : 0);
-    if (n == 0 && v < 0) return false;  // "-0.00" or "0.00": format_number decides
-    // The digits of n first (two at a time, at least one before the point),
-    // so that a number that does not fit leaves out untouched.
-    char digs[24];
-    int k = 24;
-    while (n >= 100) {
-        unsigned r = static_cast<unsigned>(n % 100);
-        n /= 100;
-        k -= 2;
-        digs[k] = kTwoDigits[2 * r];
-        digs[k + 1] = kTwoDigits[2 * r + 1];
-    }
-    if (n >= 10) {
-        k -= 2;
-        digs[k] = kTwoDigits[2 * n];
-        digs[k + 1] = kTwoDigits[2 * n + 1];
-    } else {
-        digs[--k] = static_cast<char>('0' + n);
-    }
-    while (24 - k < dec + 1) digs[--k] = '0';
-    const int digits = 24 - k;
+    if (static_cast<unsigned>(dec) > 9) return false;
     const bool negative = v < 0;
-    if (digits + (dec ? 1 : 0) + (negative ? 1 : 0) > len) return false;
-    char* o = out + len;
-    const char* d = digs + 24;
-    for (int i = 0; i < dec; ++i) *--o = *--d;
-    if (dec) *--o = '.';
-    while (d > digs + k) *--o = *--d;
-    if (negative) *--o = '-';
-    while (o > out) *--o = ' ';
+    const double a = std::fabs(v);
+    if (!(a < 1e15)) return false;  // also NaN
+    const double scaled = a * pow10[dec];
+    if (!(scaled < 4294967295.0)) return fast_number_wide(negative, scaled, len, dec, out);
+    // The exact fraction only decides whether the rounding is ambiguous
+    // (one comparison: the side of the half is random). Below 2^32 the
+    // rounded sum scaled + 0.5 errs by less than 2^-21, so outside that
+    // window it truncates to the correctly rounded units.
+    const double frac = scaled - static_cast<double>(static_cast<std::uint32_t>(scaled));
+    if (std::fabs(frac - 0.5) < 0.000001) return false;
+    std::uint32_t n = static_cast<std::uint32_t>(scaled + 0.5);
+    if (n == 0 && negative) return false;  // "-0.00" or "0.00": format_number decides
+    // Room for the digits before the point: at least one, and n below
+    // 10^(that room + dec).
+    const int room = len - (dec ? dec + 1 : 0) - (negative ? 1 : 0);
+    if (room < 1 || n >= kPow10u[std::min(room + dec, 19)]) return false;
+    blank_run(out, static_cast<std::size_t>(len));
+    char* o = put_decimals(n, dec, out + len);
+    o = put_digits(n, o);
+    if (negative) o[-1] = '-';
     return true;
 }
 
@@ -824,9 +983,43 @@ bool fast_number(double v, int len, int dec, char* out) {
     }
 }
 
-inline void two_digits(int n, char* out) {
-    out[0] = kTwoDigits[2 * n];
-    out[1] = kTwoDigits[2 * n + 1];
+inline void two_digits(int n, char* out) { std::memcpy(out, kTwoDigits + 2 * n, 2); }
+
+// The field encodings of REPLACE (C cut or padded, D as yyyymmdd, L as T
+// or F); numbers go through fast_number.
+[[gnu::always_inline]] inline void encode_text(const std::string& s, std::size_t len, char* out) {
+    // Blanks over the whole field first: its width is the same on every
+    // record, so only the copy depends on the text's length.
+    blank_run(out, len);
+    copy_run(out, s.data(), std::min(s.size(), len));
+}
+
+inline void put_yyyymmdd(int y, int m, int d, char* out) {
+    two_digits(y / 100, out);
+    two_digits(y % 100, out + 2);
+    two_digits(m, out + 4);
+    two_digits(d, out + 6);
+}
+
+// Dates the inline conversion does not cover, and those without a calendar
+// date of four digits.
+[[gnu::noinline]] void encode_date_general(long j, char* out) {
+    int y = 0, m = 0, d = 0;
+    if (j > 0) ymd_from_julian(j, y, m, d);
+    if (j <= 0 || y < 0 || y > 9999) {
+        encode_odd_date(j, out);
+        return;
+    }
+    put_yyyymmdd(y, m, d, out);
+}
+
+inline void encode_date(long j, char* out) {
+    int y, m, d;
+    if (ymd_from_julian_fast(j, y, m, d) && y >= 0 && y <= 9999) {
+        put_yyyymmdd(y, m, d, out);
+        return;
+    }
+    encode_date_general(j, out);
 }
 
 // Whether encode_field_into accepts a value of this type for the field.
@@ -844,30 +1037,11 @@ inline bool type_fits(const FieldInfo& f, const Value& v) {
 // width error", before it writes anything.
 inline void encode_fitting(const FieldInfo& f, const Value& v, char* out) {
     switch (f.type) {
-        case 'C': {
-            const std::string& s = v.text();
-            std::size_t n = std::min<std::size_t>(s.size(), static_cast<std::size_t>(f.length));
-            std::memcpy(out, s.data(), n);
-            std::memset(out + n, ' ', static_cast<std::size_t>(f.length) - n);
-            return;
-        }
+        case 'C': encode_text(v.text(), static_cast<std::size_t>(f.length), out); return;
         case 'N':
             if (!fast_number(v.number_value(), f.length, f.decimals, out)) encode_number_formatted(f, v, out);
             return;
-        case 'D': {
-            long j = v.julian();
-            int y = 0, m = 0, d = 0;
-            if (j > 0) ymd_from_julian(j, y, m, d);
-            if (j <= 0 || y < 0 || y > 9999) {
-                encode_odd_date(j, out);
-                return;
-            }
-            two_digits(y / 100, out);
-            two_digits(y % 100, out + 2);
-            two_digits(m, out + 4);
-            two_digits(d, out + 6);
-            return;
-        }
+        case 'D': encode_date(v.julian(), out); return;
         default:  // 'L'
             out[0] = v.logical_value() ? 'T' : 'F';
             return;
@@ -887,7 +1061,57 @@ std::string encode_field(const FieldInfo& f, const Value& v) {
     return s;
 }
 
+namespace {
+
+// The encoders put() hands over to last, out of line, so that put() itself
+// needs no saved registers.
+[[gnu::noinline]] void put_number(const Value& v, const DbfTable::Slot& s, const FieldInfo& f, char* out) {
+    if (!fast_number(v.number_value(), s.length, s.decimals, out)) encode_number_formatted(f, v, out);
+}
+
+[[gnu::noinline]] void put_date(long julian, char* out) { encode_date(julian, out); }
+
+}  // namespace
+
 void WorkArea::put(int index, const Value& v) {
+    // The common case in one test: an exclusive table on the record changed
+    // last (the one just appended, or the field before in a REPLACE), no
+    // index watching it, a field that is not a memo, a value of the
+    // field's type. The value is encoded in place; a number too wide is
+    // refused before any byte is written, so a refused value leaves the
+    // record untouched. Everything else, errors included, takes
+    // put_general().
+    DbfTable* t = table_.get();
+    if (t && !shared_ && !eof_ && orders_.empty()) {
+        const DbfTable::Slot* s = t->slot(index);
+        char* rec = t->hot_record(recno_);
+        if (s && rec) {
+            char* out = rec + s->offset;
+            switch (s->type) {
+                case 'C':
+                    if (!v.is_text()) break;
+                    encode_text(v.text(), s->length, out);
+                    return;
+                case 'N':
+                    if (v.type() != Type::N) break;
+                    put_number(v, *s, t->fields()[static_cast<std::size_t>(index)], out);
+                    return;
+                case 'D':
+                    if (v.type() != Type::D) break;
+                    put_date(v.julian(), out);
+                    return;
+                case 'L':
+                    if (v.type() != Type::L) break;
+                    *out = v.logical_value() ? 'T' : 'F';
+                    return;
+                default: break;
+            }
+        }
+    }
+    put_general(index, v);
+}
+
+void WorkArea::put_general(int index, const Value& v) {
     if (!table_ || shared_ || index < 0 || index >= static_cast<int>(table_->fields().size())) {
         require_writable();
         (void)field(index);  // throws for a bad index
@@ -905,13 +1129,6 @@ void WorkArea::put(int index, const Value& v) {
             std::snprintf(buf, sizeof buf, "%10u", table_->memo()->append(v.text()));
             std::memcpy(bytes, buf, 10);
         }
-    } else if (orders_.empty()) {
-        // No index watches the record: encoded in place. The type is
-        // checked first and a number too wide is refused before any byte
-        // is written, so a refused value leaves the record untouched.
-        if (!type_fits(f, v)) throw_type_mismatch(f, v);
-        encode_fitting(f, v, table_->modify(recno_) + f.offset);
-        return;
     } else {
         // Encoded aside first: a refused value leaves the record untouched.
         encode_field_into(f, v, bytes);
@@ -936,10 +1153,14 @@ void WorkArea::put(std::string_view name, const Value& v) {
 // ---- record commands ------------------------------------------------------------------
 
 bool WorkArea::append_blank() {
-    require_writable();
+    if (!table_ || shared_) require_writable();
     ws_.set_neterr(false);
-    std::uint32_t r = table_->append(nullptr);
-    raw_move(r);
+    const std::uint32_t r = table_->append(nullptr);
+    // The new record is in range: stand on it directly.
+    recno_ = r;
+    eof_ = false;
+    rec_ = nullptr;
+    table_->unpin();
     bof_ = false;
     found_ = false;
     for (auto& o : orders_) o->appended(r);

@@ -255,6 +255,7 @@ private:
     const char* load_record() const;     // fetches and pins the current record's bytes
     std::uint32_t natural_next(std::uint32_t r);  // 0 = none
     std::uint32_t natural_prev(std::uint32_t r);
+    void skip_any(long n);
     void sync_children() {
         if (!relations_.empty()) sync_relations();
     }
@@ -264,6 +265,7 @@ private:
     // Compiles LOCATE's conditions, noting the other areas they name.
     void compile_locate(const std::string& for_text, const std::string& while_text);
     void drop_last_appended();        // APPEND FROM SDF with a failed FOR
+    void put_general(int index, const Value& v);  // put() beyond its common case
     template <class Fn> long scan(const Scope& scope, Fn&& fn);
 
     Workspace& ws_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 
+#include "runtime/value/calendar.h"
 #include "runtime/value/settings.h"
 
 namespace xb {
@@ -76,6 +77,7 @@ long julian_from_ymd(int y, int m, int d) {
 }
 
 void ymd_from_julian(long j, int& year, int& month, int& day) {
+    if (ymd_from_julian_fast(j, year, month, day)) return;
     long a = j + 32044;
     long b = (4 * a + 3) / 146097;
     long c = a - 146097 * b / 4;
