@@ -178,7 +178,10 @@ std::uint8_t* Tree::cache_slot(std::uint32_t off) {
         s.referenced = true;
         return s.data.get();
     }
-    const bool forward = off == last_load_ + kPageSize;
+    // Forward: right after the last page loaded, or right after the run a
+    // walk is on (the interior pages it climbs through come in between).
+    const bool forward = off == last_load_ + kPageSize ||
+                         (run_count_ && off == run_off_ + run_count_ * kPageSize);
     std::size_t count = 1;
     if (forward) {
         std::uint64_t end = std::min<std::uint64_t>(file_size_, store_.size());
