@@ -586,12 +586,20 @@ TEST_F(NtxIndexTest, ThousandsOfRandomRecordsWalkAsTheirSortedKeys) {
 // after a REPLACE or APPEND follows the changed tree, a step back or a jump
 // leaves nothing stale behind.
 TEST_F(NtxIndexTest, WalkStepsMixedWithMovesAndKeyChangesFollowTheKeyOrder) {
-    for (std::size_t cache : {std::size_t(8), std::size_t(1024)}) {
-        SCOPED_TRACE(cache);
+    // Small and large: the large index spans many runs that a walk reads
+    // ahead in the background while REPLACEs and APPENDs write to it.
+    struct Case {
+        std::size_t cache;
+        int records, steps;
+        int skips;  // of 1000 steps, how many are SKIP 1
+    };
+    for (const Case c : {Case{8, 3000, 20000, 700}, Case{1024, 3000, 20000, 700}, Case{1024, 40000, 80000, 995}}) {
+        const std::size_t cache = c.cache;
+        SCOPED_TRACE(testing::Message() << cache << " pages, " << c.records << " records");
         std::mt19937 rng(7);
-        std::uniform_int_distribution<int> num(-500, 500), op(0, 99);
+        std::uniform_int_distribution<int> num(-500, 500), op(0, 999);
         std::vector<Person> people;
-        for (int i = 0; i < 3000; ++i) people.push_back({"", double(num(rng)), 0});
+        for (int i = 0; i < c.records; ++i) people.push_back({"", double(num(rng)), 0});
         fs::remove(dir_ / "KUNDEN.DBF");
         ws_->close_all();
         make_table(people);
@@ -610,8 +618,10 @@ TEST_F(NtxIndexTest, WalkStepsMixedWithMovesAndKeyChangesFollowTheKeyOrder) {
             }
         };
         a.go_top();
-        for (int step = 0; step < 20000; ++step) {
-            const int k = op(rng);
+        for (int step = 0; step < c.steps; ++step) {
+            // The other moves share what the skips leave, as 70..99 of 100.
+            const int draw = op(rng);
+            const int k = draw < c.skips ? 0 : 70 + (draw - c.skips) * 30 / (1000 - c.skips);
             if (a.eof()) {
                 a.go_top();
                 expect_at(model.begin(), step);
@@ -699,6 +709,53 @@ TEST_F(NtxIndexTest, DamagedIndexFilesRaiseIndexFileCorrupted) {
     expect_corrupted("key order");
     // The table itself is unharmed.
     EXPECT_EQ(walk().size(), kPeople.size());
+}
+
+// Damage deep inside a large index, in the pages a walk reads ahead in the
+// background, is reported when the walk gets there.
+TEST_F(NtxIndexTest, DamageDeepInALargeIndexIsFoundByTheWalk) {
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> num(-99999, 99999);
+    std::vector<Person> people;
+    for (int i = 0; i < 30000; ++i) people.push_back({"", double(num(rng)), 0});
+    make_table(people);
+    index_on(*ws_, 1, "NUM", "GOOD");
+    ASSERT_EQ(walk(), sorted_by(people, [](const Person& p) { return p.num; }));
+    set_index(*ws_, 1, {});
+    const std::string good = file_bytes("GOOD.NTX");
+    ASSERT_GT(good.size(), 300u * 1024);
+    // A leaf about two thirds into the file.
+    std::size_t at = good.size() * 2 / 3 / 1024 * 1024;
+    for (;; at += 1024) {
+        ASSERT_LT(at, good.size());
+        const auto* p = reinterpret_cast<const std::uint8_t*>(good.data()) + at;
+        if (ntx::get16(p) >= 2 && ntx::get32(p + ntx::get16(p + 2)) == 0) break;
+    }
+    struct Damage {
+        const char* what;
+        void (*apply)(std::uint8_t* page);
+    };
+    const Damage damages[] = {
+        {"key order", [](std::uint8_t* page) { std::memset(page + ntx::get16(page + 2) + 8, '9', 6); }},
+        {"record number", [](std::uint8_t* page) { ntx::put32(page + ntx::get16(page + 4) + 4, 999999); }},
+        {"item offset", [](std::uint8_t* page) { ntx::put16(page + 4, 1023); }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::string b = good;
+        d.apply(reinterpret_cast<std::uint8_t*>(b.data()) + at);
+        std::ofstream(dir_ / "BAD.NTX", std::ios::binary | std::ios::trunc) << b;
+        set_index(*ws_, 1, {"BAD"});
+        std::size_t visited = 0;
+        try {
+            for (area().go_top(); !area().eof(); area().skip(1)) ++visited;
+            ADD_FAILURE() << "the walk ended without an error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message, "index file corrupted");
+        }
+        EXPECT_GT(visited, 1000u);  // found on the way, not when opening
+        set_index(*ws_, 1, {});
+    }
 }
 
 // The work area's own forms of the commands, as the program calls them.

@@ -155,20 +155,35 @@ const std::uint8_t* Tree::page(std::uint32_t off) {
 // Pages read at once when loads go forward page by page (an in-order walk
 // of a bulk-built file meets its leaves in file order).
 constexpr std::size_t kReadAhead = 64;
-static_assert(kReadAhead <= 64, "run_checked_ has a bit per page of the run");
+static_assert(kReadAhead <= 64 && kReadAhead <= RunPrefetch::kMaxPages, "a run has a check bit per page");
+
+Tree::Run* Tree::run_of(std::uint32_t off) {
+    for (Run& r : runs_)
+        if (r.count && off >= r.off && off - r.off < r.count * kPageSize) return &r;
+    return nullptr;
+}
+
+Tree::Run& Tree::fresh_run() {
+    // The older of the two: the walk may still climb back into the newer.
+    Run& r = runs_[0].seq <= runs_[1].seq ? runs_[0] : runs_[1];
+    drop_run(r);
+    if (r.bytes.size() < kReadAhead * kPageSize) r.bytes.resize(kReadAhead * kPageSize);
+    r.seq = ++run_seq_;
+    return r;
+}
 
 std::uint8_t* Tree::cache_slot(std::uint32_t off) {
-    if (run_count_ && off >= run_off_ && off - run_off_ < run_count_ * kPageSize) {
-        // A page of the run read ahead: checked when first asked for, so a
+    if (Run* r = run_of(off)) {
+        // A page of a run read ahead: checked when first asked for, so a
         // free page inside the run costs nothing until something reads it.
-        const std::size_t i = (off - run_off_) / kPageSize;
-        std::uint8_t* p = ahead_.data() + i * kPageSize;
-        if (!(run_checked_ >> i & 1u)) {
+        const std::size_t i = (off - r->off) / kPageSize;
+        std::uint8_t* p = r->bytes.data() + i * kPageSize;
+        if (!(r->checked >> i & 1u)) {
             if (!known_sound(off)) {
                 check_page(p, layout_, file_size_);
                 mark_sound(off, true);
             }
-            run_checked_ |= std::uint64_t(1) << i;
+            r->checked |= std::uint64_t(1) << i;
         }
         return p;
     }
@@ -178,10 +193,13 @@ std::uint8_t* Tree::cache_slot(std::uint32_t off) {
         s.referenced = true;
         return s.data.get();
     }
-    // Forward: right after the last page loaded, or right after the run a
-    // walk is on (the interior pages it climbs through come in between).
+    for (Ahead& a : ahead_)
+        if (a.count && off >= a.off && off - a.off < a.count * kPageSize) return adopt_prefetched(a, off);
+    // Forward: right after the last page loaded, or right after the newest
+    // run (the interior pages a walk climbs through come in between).
+    const Run& newest = runs_[0].seq > runs_[1].seq ? runs_[0] : runs_[1];
     const bool forward = off == last_load_ + kPageSize ||
-                         (run_count_ && off == run_off_ + run_count_ * kPageSize);
+                         (newest.count && off == newest.off + newest.count * kPageSize);
     std::size_t count = 1;
     if (forward) {
         std::uint64_t end = std::min<std::uint64_t>(file_size_, store_.size());
@@ -195,21 +213,75 @@ std::uint8_t* Tree::cache_slot(std::uint32_t off) {
         return install(off, buf.data());
     }
     // A walk goes forward through the leaves, each read once: the pages are
-    // served from the run buffer instead of entering the cache.
-    drop_run();
-    if (ahead_.size() < kReadAhead * kPageSize) ahead_.resize(kReadAhead * kPageSize);
-    store_.read_pages(off, ahead_.data(), count);
-    run_off_ = off;
-    run_count_ = count;
-    run_checked_ = 0;
+    // served from the runs instead of entering the cache, and the run after
+    // this one is read and checked in the background meanwhile.
+    Run& r = fresh_run();
+    store_.read_pages(off, r.bytes.data(), count);
+    r.off = off;
+    r.count = count;
+    r.checked = 0;
+    start_prefetch();
     return cache_slot(off);
 }
 
-void Tree::drop_run() {
-    if (!run_count_) return;
+std::uint8_t* Tree::adopt_prefetched(Ahead& a, std::uint32_t off) {
+    Run& r = fresh_run();
+    std::uint64_t checked = 0;
+    if (!a.reader->take(a.off, a.count, r.bytes, checked)) {
+        store_.read_pages(a.off, r.bytes.data(), a.count);
+        checked = 0;
+    }
+    r.off = a.off;
+    r.count = a.count;
+    r.checked = checked;
+    a.count = 0;
+    last_load_ = r.off + std::uint32_t((r.count - 1) * kPageSize);
+    start_prefetch();
+    return cache_slot(off);
+}
+
+void Tree::start_prefetch() {
+    // The runs after the newest one, each on a reader of its own, so that
+    // reading and checking keep pace with the walk.
+    const std::uint64_t end = std::min<std::uint64_t>(file_size_, store_.size());
+    std::uint64_t next = 0;
+    for (const Run& r : runs_)
+        if (r.count) next = std::max<std::uint64_t>(next, std::uint64_t(r.off) + r.count * kPageSize);
+    for (const Ahead& a : ahead_)
+        if (a.count) next = std::max<std::uint64_t>(next, std::uint64_t(a.off) + a.count * kPageSize);
+    for (Ahead& a : ahead_) {
+        if (a.count) continue;
+        if (next + 2 * kPageSize > end) return;
+        if (!a.reader) {
+            try {
+                a.reader = std::make_unique<RunPrefetch>(store_, layout_);
+            } catch (const std::exception&) {
+                return;  // no thread to be had: the walk reads for itself
+            }
+        }
+        a.off = std::uint32_t(next);
+        a.count = std::min<std::size_t>(kReadAhead, std::size_t((end - next) / kPageSize));
+        a.reader->start(a.off, a.count, file_size_);
+        next += a.count * kPageSize;
+    }
+}
+
+void Tree::quiesce() {
+    for (Ahead& a : ahead_) {
+        if (a.reader) a.reader->cancel();
+        a.count = 0;
+    }
+}
+
+void Tree::drop_run(Run& r) {
+    if (!r.count) return;
     save_pending_key();
     ++loads_;  // pointers into the run are stale
-    run_count_ = 0;
+    r.count = 0;
+}
+
+void Tree::drop_runs_at(std::uint32_t off) {
+    if (Run* r = run_of(off)) drop_run(*r);
 }
 
 void Tree::mark_sound(std::uint32_t off, bool sound) {
@@ -251,12 +323,13 @@ std::uint8_t* Tree::install(std::uint32_t off, const std::uint8_t* bytes) {
 }
 
 void Tree::write_node(std::uint32_t off, const Node& node) {
+    quiesce();
     std::array<std::uint8_t, kPageSize> buf;
     encode_node(node, layout_, buf.data());
     store_.write(off, buf.data());
     file_size_ = std::max<std::uint64_t>(file_size_, std::uint64_t(off) + kPageSize);
     mark_sound(off, false);  // checked again when next read
-    if (run_count_ && off >= run_off_ && off - run_off_ < run_count_ * kPageSize) drop_run();
+    drop_runs_at(off);
     const long at = where_.find(off);
     if (at >= 0) {
         save_pending_key();
@@ -282,10 +355,11 @@ std::uint32_t Tree::allocate() {
 }
 
 void Tree::release(std::uint32_t off) {
+    quiesce();
     std::array<std::uint8_t, kPageSize> buf{};
     put32(buf.data(), header_.free_list);
     mark_sound(off, false);
-    if (run_count_ && off >= run_off_ && off - run_off_ < run_count_ * kPageSize) drop_run();
+    drop_runs_at(off);
     store_.write(off, buf.data());
     header_.free_list = off;
     const long at = where_.find(off);
@@ -296,6 +370,7 @@ void Tree::release(std::uint32_t off) {
 }
 
 void Tree::commit() {
+    quiesce();
     header_.version = std::uint16_t(header_.version + 1);
     std::array<std::uint8_t, kPageSize> buf;
     encode_header(header_, buf.data());

@@ -13,7 +13,8 @@
 // full, freed pages go on the free list. Pages are written through at once
 // (the header, with its version counter, after every change); loads that go
 // forward page by page read ahead, so a walk of a bulk-built file makes few
-// reads. A Tree is used by one thread.
+// reads, and a walk reads its next run in the background (ntx_prefetch.h).
+// A Tree is used by one thread.
 #pragma once
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "runtime/db/ntx_format.h"
+#include "runtime/db/ntx_prefetch.h"
 #include "runtime/os/file.h"
 
 namespace xb::ntx {
@@ -212,13 +214,35 @@ private:
     std::size_t hand_ = 0;
     std::uint64_t loads_ = 0;  // pages read into the cache: a pointer from page() stays valid while unchanged
     std::uint32_t last_load_ = 0;         // a load right after it reads ahead (walks)
-    // The run read ahead by a walk: pages [run_off_, run_off_ + run_count_
-    // pages) in ahead_, bit i of run_checked_ set once page i passed its check.
-    std::vector<std::uint8_t> ahead_;
-    std::uint32_t run_off_ = 0;
-    std::size_t run_count_ = 0;
-    std::uint64_t run_checked_ = 0;
-    void drop_run();
+    // The last two runs read ahead by a walk (a walk climbs from the leaves
+    // of one run into interior pages of the next and back): pages [off, off
+    // + count pages), bit i of checked set once page i passed its check.
+    struct Run {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t off = 0;
+        std::size_t count = 0;
+        std::uint64_t checked = 0;
+        std::uint64_t seq = 0;  // newer runs have larger numbers
+    };
+    Run runs_[2];
+    std::uint64_t run_seq_ = 0;
+    Run* run_of(std::uint32_t off);
+    // The older run, emptied, for reading a new one into.
+    Run& fresh_run();
+    void drop_run(Run& r);
+    void drop_runs_at(std::uint32_t off);  // a page written or freed
+    // Waits for a background read and forgets it; before every write.
+    void quiesce();
+    // The runs being read in the background: pages [off, off + count pages)
+    // on reader (made on the first walk).
+    struct Ahead {
+        std::unique_ptr<RunPrefetch> reader;
+        std::uint32_t off = 0;
+        std::size_t count = 0;
+    };
+    void start_prefetch();
+    // Makes the run a has read, which holds off, one of the walk's runs.
+    std::uint8_t* adopt_prefetched(Ahead& a, std::uint32_t off);
     // With sole_writer: one bit per page of the file, set once the page is
     // known sound (one bit per KB of index, so it stays small).
     bool sole_writer_ = false;
@@ -232,6 +256,8 @@ private:
     // key out before any slot is overwritten.
     Cursor* pending_ = nullptr;
     void save_pending_key();
+    // Last, so that the readers stop before anything they read goes away.
+    Ahead ahead_[2];
 };
 
 // A position in key order. The cursor stands on one item or is off the end
