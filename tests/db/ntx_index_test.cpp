@@ -758,6 +758,34 @@ TEST_F(NtxIndexTest, DamageDeepInALargeIndexIsFoundByTheWalk) {
     }
 }
 
+// A key that names a field of another area follows that area when it gets
+// another table whose field lies elsewhere in the record.
+TEST_F(NtxIndexTest, KeyNamingAnotherAreaFollowsItsNewTable) {
+    make_table(kPeople);
+    ws_->select(2);
+    ws_->create_table("ORTE1.DBF", {{"X", 'C', 4, 0, 0}});
+    ws_->create_table("ORTE2.DBF", {{"PAD", 'C', 6, 0, 0}, {"X", 'C', 4, 0, 0}});
+    ASSERT_TRUE(ws_->use("ORTE1", UseMode::Default, "ORT"));
+    ASSERT_TRUE(area().append_blank());
+    area().put("X", Value::chr("aaaa"));
+    ws_->select(1);
+    index_on(*ws_, 1, "ORT->X + NAME", "BYORT");
+    // Area 2 now holds a table whose X lies six bytes further on.
+    ws_->select(2);
+    ASSERT_TRUE(ws_->use("ORTE2", UseMode::Default, "ORT"));
+    ASSERT_TRUE(area().append_blank());
+    area().put("PAD", Value::chr("zzzzzz"));
+    area().put("X", Value::chr("bbbb"));
+    ws_->select(1);
+    add({"Neu", 1, 0});  // its key takes X from the new table
+    const std::uint32_t added = area().recno();
+    ASSERT_TRUE(area().seek(Value::chr("bbbbNeu")));
+    EXPECT_EQ(area().recno(), added);
+    EXPECT_FALSE(area().seek(Value::chr("zz")));  // never the bytes before X
+    ASSERT_TRUE(area().seek(Value::chr("aaaaZorn")));  // the keys made before stay
+    EXPECT_EQ(area().recno(), 5u);
+}
+
 // The work area's own forms of the commands, as the program calls them.
 TEST_F(NtxIndexTest, WorkAreaCommandsOpenSeveralIndexesAndSkipRepeats) {
     make_table(kPeople);

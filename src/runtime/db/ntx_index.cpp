@@ -67,7 +67,7 @@ public:
         open_file();
         const Header& h = tree_->header();
         key_text_ = h.expression;
-        expr_ = compile_key_expression(ws_, area_, key_text_);
+        expr_ = compile_key_expression(ws_, area_, key_text_, deps_);
         // The type of the stored key is that of its value; the size and
         // decimals are the file's.
         Value v = expr_.eval(ws_.env());
@@ -161,7 +161,7 @@ public:
         h.version = tree_->header().version;
         close_file();
         try {
-            build_file(ws_, area_, expr_, spec_, h, path_, options_);
+            build_file(ws_, area_, key_expression(), spec_, h, path_, options_);
         } catch (...) {
             open_file();  // the old file is untouched
             throw;
@@ -176,7 +176,7 @@ public:
         if (keep_records) {
             h.version = tree_->header().version;
             std::string tmp;
-            build_file(ws_, area_, expr_, spec_, h, path_, options_, &tmp);
+            build_file(ws_, area_, key_expression(), spec_, h, path_, options_, &tmp);
             return tmp;
         }
         h.version = std::uint16_t(tree_->header().version + 1);
@@ -247,9 +247,16 @@ private:
         store_.reset();
     }
 
+    // The compiled key, compiled again when an area it names got another
+    // table since (its field offsets there may have moved).
+    const Expression& key_expression() {
+        if (!deps_.empty() && ws_.stale(deps_)) expr_ = compile_key_expression(ws_, area_, key_text_, deps_);
+        return expr_;
+    }
+
     // Key of the record the area stands on.
     void compute_key(std::string& out) {
-        Value v = expr_.eval(ws_.env());
+        Value v = key_expression().eval(ws_.env());
         ntx::encode_key(spec_, v, reinterpret_cast<std::uint8_t*>(out.data()));
     }
 
@@ -306,6 +313,7 @@ private:
     NtxOptions options_;
     std::string key_text_;
     Expression expr_;
+    Workspace::AreaDeps deps_;  // the other areas the key names
     KeySpec spec_;
     std::unique_ptr<FilePageStore> store_;
     std::unique_ptr<Tree> tree_;
@@ -342,7 +350,8 @@ std::uint64_t index_on(Workspace& ws, int area, std::string_view key, std::strin
     if (key.size() >= std::size_t(ntx::kExpressionSize))
         throw Error(ErrorClass::Expression, "expression error").in("in index key, INDEX");
     const std::string host = ws.table_path(dos_path, ".NTX");
-    Expression expr = compile_key_expression(ws, area, key);
+    Workspace::AreaDeps deps;
+    Expression expr = compile_key_expression(ws, area, key, deps);
     const std::uint32_t saved = a.recno();
     std::uint64_t written = 0;
     try {

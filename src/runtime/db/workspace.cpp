@@ -150,7 +150,7 @@ void Workspace::table_bound(int area) {
     short_[i] = areas_[i]->record_length() < span_[i];
 }
 
-Expression Workspace::compile_tracked(int n, std::string_view text, std::vector<std::pair<int, std::uint32_t>>& deps) {
+Expression Workspace::compile_tracked(int n, std::string_view text, AreaDeps& deps) {
     std::vector<int> seen;
     std::vector<int>* saved = resolved_areas_;
     resolved_areas_ = &seen;
@@ -169,16 +169,6 @@ Expression Workspace::compile_tracked(int n, std::string_view text, std::vector<
         if (a != n) deps.emplace_back(a, generation(a));
     return e;
 }
-
-namespace {
-// True when an area a compiled expression names has had another table
-// opened in it since: its field offsets may no longer hold.
-bool stale(const Workspace& ws, const std::vector<std::pair<int, std::uint32_t>>& deps) {
-    for (const auto& d : deps)
-        if (ws.generation(d.first) != d.second) return true;
-    return false;
-}
-}  // namespace
 
 bool Workspace::alias_exists(std::string_view alias) {
     std::string a = cp437_upper_text(trim(alias));
@@ -437,7 +427,7 @@ bool WorkArea::passes() {
     try {
         // Another area the filter names holds another table now: resolve
         // its fields again (or fail here with a clear error).
-        if (!filter_deps_.empty() && stale(ws_, filter_deps_))
+        if (!filter_deps_.empty() && ws_.stale(filter_deps_))
             filter_ = ws_.compile_tracked(number_, filter_text_, filter_deps_);
         return filter_.eval_logical(ws_.env());
     } catch (Error& e) {
@@ -679,7 +669,7 @@ void WorkArea::sync_relations() {
         {
             Selected s(ws_, number_);
             try {
-                if (!rel.deps.empty() && stale(ws_, rel.deps))
+                if (!rel.deps.empty() && ws_.stale(rel.deps))
                     rel.key = ws_.compile_tracked(number_, rel.key_text, rel.deps);
                 key = rel.key.eval(ws_.env());
             } catch (Error& e) {

@@ -373,6 +373,17 @@ public:
     // Compiles text with area n as the current area (key expressions,
     // conditions of commands working on another area).
     Expression compile_in(int n, std::string_view text);
+    // The other areas a compiled expression names, each with its generation.
+    using AreaDeps = std::vector<std::pair<int, std::uint32_t>>;
+    // Compiles like compile_in() and lists the other areas the text names.
+    Expression compile_tracked(int n, std::string_view text, AreaDeps& deps);
+    // True when one of those areas has had another table opened since: the
+    // expression's field offsets there may no longer hold.
+    bool stale(const AreaDeps& deps) const {
+        for (const auto& d : deps)
+            if (generation(d.first) != d.second) return true;
+        return false;
+    }
 
 private:
     FileSystem& fs_;
@@ -393,13 +404,13 @@ private:
     std::vector<int>* resolved_areas_ = nullptr;
     const char* padded_record(std::size_t i, const char* rec);
     void table_bound(int area);  // called by WorkArea when its table changes
-    // Compiles like compile_in() and lists the other areas the text names.
-    Expression compile_tracked(int n, std::string_view text, std::vector<std::pair<int, std::uint32_t>>& deps);
 };
 
-// Compiles an index key expression in the given area (for ntx_*).
-inline Expression compile_key_expression(Workspace& ws, int area, std::string_view text) {
-    return ws.compile_in(area, text);
+// Compiles an index key expression in the given area (for ntx_*), noting
+// the other areas it names so that the key can be compiled again when one
+// of them gets another table.
+inline Expression compile_key_expression(Workspace& ws, int area, std::string_view text, Workspace::AreaDeps& deps) {
+    return ws.compile_tracked(area, text, deps);
 }
 
 // RECNO LASTREC RECCOUNT EOF BOF DELETED FOUND DBF ALIAS SELECT USED FCOUNT
