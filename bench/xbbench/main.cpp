@@ -24,8 +24,8 @@ void register_op(Op op) {
 const std::map<std::string, Op>& ops() { return registry(); }
 
 xb::WorkArea& Engine::open(const std::string& file) {
-    if (!ws_.use(file, xb::UseMode::Exclusive)) throw std::runtime_error("table is in use by another process: " + file);
-    return ws_.current();
+    if (!workspace.use(file, xb::UseMode::Exclusive)) throw std::runtime_error("table is in use by another process: " + file);
+    return workspace.current();
 }
 
 std::string display(const xb::Value& v) {

@@ -15,51 +15,34 @@
 #include <string>
 #include <vector>
 
+#include "runtime/db/table_environment.h"
 #include "runtime/db/workspace.h"
-#include "runtime/expr/functions.h"
 #include "runtime/os/filesystem.h"
 
 namespace xbbench {
 
-// The environment expressions run in: one workspace over the process's
-// working directory (KARTEO_DRIVES honoured), no memory variables.
-class Engine : public xb::Environment {
-public:
-    Engine() : fs_(xb::FileSystem::from_environment()), ws_(fs_) {
-        xb::register_standard_functions(functions_);
-        xb::register_table_functions(functions_, ws_);
-        ws_.attach(*this);
-        settings_.date_format = xb::DateFormat::German;
-        settings_.century = true;
-    }
-    xb::Settings& settings() override { return settings_; }
-    xb::FunctionTable& functions() override { return functions_; }
-    std::optional<xb::FieldRef> find_field(std::string_view a, std::string_view n) override {
-        return ws_.find_field(a, n);
-    }
-    bool alias_exists(std::string_view a) override { return ws_.alias_exists(a); }
-    const char* record_bytes(int area) override { return ws_.record_bytes(area); }
-    std::string memo_text(const xb::FieldRef& f) override { return ws_.memo_text(f); }
-    xb::Value* find_memvar(std::string_view n) override {
-        auto it = vars_.find(std::string(n));
-        return it == vars_.end() ? nullptr : &it->second;
-    }
-    void set_memvar(std::string_view n, xb::Value v) override { vars_[std::string(n)] = std::move(v); }
+// The files the engine works on: the process's working directory
+// (KARTEO_DRIVES honoured) and one workspace over it; a base of Engine, so
+// that both exist before its environment is made over them.
+struct EngineFiles {
+    EngineFiles() : files(xb::FileSystem::from_environment()), workspace(files) {}
+    xb::FileSystem files;
+    xb::Workspace workspace;
+};
 
-    xb::Workspace& ws() { return ws_; }
+// The environment expressions run in, with German dates and the century.
+class Engine : private EngineFiles, public xb::TableEnvironment {
+public:
+    Engine() : xb::TableEnvironment(workspace) {
+        settings().date_format = xb::DateFormat::German;
+        settings().century = true;
+    }
     // An operation that times only part of its work (seek: the time per
     // seek) sets this; xbbench then prints it instead of the wall time.
     double reported_seconds = -1;
-    xb::FileSystem& fs() { return fs_; }
+    xb::FileSystem& fs() { return files; }
     // USE file EXCLUSIVE in the current area; throws when refused.
     xb::WorkArea& open(const std::string& file);
-
-private:
-    xb::FileSystem fs_;
-    xb::Workspace ws_;
-    xb::Settings settings_;
-    xb::FunctionTable functions_;
-    std::map<std::string, xb::Value> vars_;
 };
 
 struct Op {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "runtime/db/table_environment.h"
 #include "runtime/db/workspace.h"
 #include "runtime/expr/functions.h"
 #include "runtime/os/fault.h"
@@ -58,14 +59,24 @@ inline void copy_fixture(const std::string& name, const std::string& to_dir) {
     ::chmod((to_dir + "/" + name).c_str(), 0644);
 }
 
-class TestEnv : public xb::Environment {
+// What an engine environment works on: a FileSystem with drive C's current
+// directory at dir, and a Workspace over it. A base of the environments
+// below, so that both exist before the environment is made over them.
+struct EngineFiles {
+    explicit EngineFiles(const std::string& dir) : fs("", dir), ws(fs) {}
+    xb::FileSystem fs;
+    xb::Workspace ws;
+};
+
+// A temporary directory that exists before the files over it.
+struct TempDirBase {
+    TempDir dir;
+};
+
+class TestEnv : public TempDirBase, public EngineFiles, public xb::TableEnvironment {
 public:
-    TestEnv() : fs(drives(), dir.path()), ws(fs) {
-        xb::register_standard_functions(fns);
-        xb::register_table_functions(fns, ws);
-        ws.attach(*this);
-        xb::fault::disarm();
-    }
+    using EngineFiles::ws;  // the workspace itself, not TableEnvironment::ws()
+    TestEnv() : EngineFiles(dir.path()), xb::TableEnvironment(ws), set(settings()) { xb::fault::disarm(); }
     ~TestEnv() override {
         xb::fault::disarm();
         try {
@@ -74,62 +85,19 @@ public:
         }
     }
 
-    xb::Settings& settings() override { return set; }
-    xb::FunctionTable& functions() override { return fns; }
-    std::optional<xb::FieldRef> find_field(std::string_view alias, std::string_view name) override {
-        return ws.find_field(alias, name);
-    }
-    bool alias_exists(std::string_view alias) override { return ws.alias_exists(alias); }
-    const char* record_bytes(int area) override { return ws.record_bytes(area); }
-    std::string memo_text(const xb::FieldRef& f) override { return ws.memo_text(f); }
-    xb::Value* find_memvar(std::string_view name) override {
-        auto it = vars.find(std::string(name));
-        return it == vars.end() ? nullptr : &it->second;
-    }
-    void set_memvar(std::string_view name, xb::Value v) override { vars[std::string(name)] = std::move(v); }
-
     xb::Value eval(std::string_view text) { return xb::Expression::compile(*this, text).eval(*this); }
     std::string path(const std::string& name) const { return dir.file(name); }
     xb::WorkArea& cur() { return ws.current(); }
 
-    TempDir dir;
-    xb::Settings set;
-    xb::FunctionTable fns;
-    xb::FileSystem fs;
-    xb::Workspace ws;
-    std::map<std::string, xb::Value> vars;
-
-private:
-    static std::string drives() { return ""; }
+    xb::Settings& set;
 };
 
 // An environment over a workspace of its own on an existing directory,
 // without a temporary directory: for child processes that may be killed.
-class BareEnv : public xb::Environment {
+class BareEnv : public EngineFiles, public xb::TableEnvironment {
 public:
-    explicit BareEnv(const std::string& dir) : fs(drives(), dir), ws(fs) {
-        xb::register_standard_functions(fns);
-        xb::register_table_functions(fns, ws);
-        ws.attach(*this);
-    }
-    xb::Settings& settings() override { return set; }
-    xb::FunctionTable& functions() override { return fns; }
-    std::optional<xb::FieldRef> find_field(std::string_view alias, std::string_view name) override {
-        return ws.find_field(alias, name);
-    }
-    bool alias_exists(std::string_view alias) override { return ws.alias_exists(alias); }
-    const char* record_bytes(int area) override { return ws.record_bytes(area); }
-    std::string memo_text(const xb::FieldRef& f) override { return ws.memo_text(f); }
-    xb::Value* find_memvar(std::string_view) override { return nullptr; }
-    void set_memvar(std::string_view, xb::Value) override {}
-
-    xb::Settings set;
-    xb::FunctionTable fns;
-    xb::FileSystem fs;
-    xb::Workspace ws;
-
-private:
-    static std::string drives() { return ""; }
+    using EngineFiles::ws;
+    explicit BareEnv(const std::string& dir) : EngineFiles(dir), xb::TableEnvironment(ws) {}
 };
 
 // Field values of the current record as text, for compact expectations.

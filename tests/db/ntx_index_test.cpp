@@ -16,6 +16,7 @@
 #include "runtime/db/ntx_format.h"
 #include "runtime/db/ntx_index.h"
 #include "runtime/db/ntx_tree.h"
+#include "runtime/db/table_environment.h"
 #include "runtime/db/workspace.h"
 #include "runtime/expr/functions.h"
 #include "runtime/os/fault.h"
@@ -25,35 +26,6 @@ namespace {
 
 using namespace xb;
 namespace fs = std::filesystem;
-
-// The runtime's environment in miniature: fields and records come from the
-// workspace, memory variables from a map.
-class Env : public Environment {
-public:
-    explicit Env(Workspace& ws) : ws_(ws) {
-        register_standard_functions(functions_);
-        register_table_functions(functions_, ws);
-    }
-    Settings& settings() override { return settings_; }
-    FunctionTable& functions() override { return functions_; }
-    std::optional<FieldRef> find_field(std::string_view alias, std::string_view name) override {
-        return ws_.find_field(alias, name);
-    }
-    bool alias_exists(std::string_view alias) override { return ws_.alias_exists(alias); }
-    const char* record_bytes(int area) override { return ws_.record_bytes(area); }
-    std::string memo_text(const FieldRef& f) override { return ws_.memo_text(f); }
-    Value* find_memvar(std::string_view name) override {
-        auto it = vars_.find(std::string(name));
-        return it == vars_.end() ? nullptr : &it->second;
-    }
-    void set_memvar(std::string_view name, Value v) override { vars_[std::string(name)] = std::move(v); }
-
-private:
-    Workspace& ws_;
-    Settings settings_;
-    FunctionTable functions_;
-    std::map<std::string, Value> vars_;
-};
 
 struct Person {
     std::string name;
@@ -71,10 +43,10 @@ protected:
         fs::create_directories(dir_);
         files_ = std::make_unique<FileSystem>("", dir_.string());
         ws_ = std::make_unique<Workspace>(*files_);
-        env_ = std::make_unique<Env>(*ws_);
-        ws_->attach(*env_);
+        env_ = std::make_unique<TableEnvironment>(*ws_);
     }
     void TearDown() override {
+        env_.reset();  // closes the tables while their environment exists
         ws_.reset();
         fs::remove_all(dir_);
     }
@@ -136,7 +108,7 @@ protected:
     fs::path dir_;
     std::unique_ptr<FileSystem> files_;
     std::unique_ptr<Workspace> ws_;
-    std::unique_ptr<Env> env_;
+    std::unique_ptr<TableEnvironment> env_;
 };
 
 long d(int y, int m, int day) { return julian_from_ymd(y, m, day); }

@@ -3,8 +3,10 @@
 // benchmarks, fuzz targets): field names through a Workspace, the standard
 // and record functions, settings and memory variables of its own.
 //
-// The constructor attaches the workspace to it; it must outlive every
-// expression compiled in it and the workspace's use of it.
+// The constructor attaches the workspace to it. It must outlive every
+// expression compiled in it, and the workspace must outlive it; its
+// destructor closes the workspace's tables (while the environment their
+// keys and relations use still exists) and detaches the workspace.
 #pragma once
 
 #include "runtime/db/workspace.h"
@@ -20,6 +22,14 @@ public:
         register_standard_functions(functions_);
         register_table_functions(functions_, ws_);
         ws_.attach(*this);
+    }
+    ~TableEnvironment() override {
+        try {
+            ws_.close_all();
+        } catch (...) {
+            // Closing at teardown cannot report; the files stay as last flushed.
+        }
+        ws_.detach();
     }
     TableEnvironment(const TableEnvironment&) = delete;
     TableEnvironment& operator=(const TableEnvironment&) = delete;

@@ -311,6 +311,11 @@ public:
         env_ = &env;
         settings_ = &env.settings();
     }
+    // The environment goes away: nothing may evaluate in it any more.
+    void detach() {
+        env_ = nullptr;
+        settings_ = nullptr;
+    }
     Environment& env() const;
     Settings& settings() const { return settings_ ? *settings_ : env().settings(); }
     FileSystem& fs() const { return fs_; }
