@@ -424,29 +424,11 @@ bool Tree::insert_item(const std::uint8_t* key, std::uint32_t recno) {
         Cursor c(*this);
         if (c.seek(key, ks, 0) && std::memcmp(c.key(), key, std::size_t(ks)) == 0) return false;
     }
-    struct Step {
-        std::uint32_t off;
-        int pos;
-    };
-    std::vector<Step> path;
-    std::uint32_t off = header_.root;
-    Bound lo, hi;
-    int pos = 0;
-    for (int depth = 1;; ++depth) {
-        PageView v(page(off), layout_);
-        check_bounds(v, lo, hi, ks);
-        pos = lower_bound(v, key, ks, recno, ks);
-        if (pos < v.count() && item_vs_target(v, pos, key, ks, recno, ks) == 0) return false;
-        if (v.leaf()) {
-            if (depth != height_) throw corrupted("leaf depth");
-            break;
-        }
-        if (depth >= height_) throw corrupted("leaf depth");
-        if (pos > 0) lo.take(v, pos - 1, ks);
-        if (pos < v.count()) hi.take(v, pos, ks);
-        path.push_back({off, pos});
-        off = v.child(pos);
-    }
+    Descent d = descend(key, recno);
+    if (d.found) return false;
+    std::vector<Step>& path = d.path;
+    std::uint32_t off = d.off;
+    const int pos = d.pos;
 
     Node node = decode_node(page(off), layout_);
     node.insert_item(pos, key, recno, ks);
@@ -489,31 +471,33 @@ bool Tree::insert_item(const std::uint8_t* key, std::uint32_t recno) {
     return true;
 }
 
+Tree::Descent Tree::descend(const std::uint8_t* key, std::uint32_t recno) {
+    const int ks = key_size();
+    Descent d;
+    d.off = header_.root;
+    Bound lo, hi;
+    for (int depth = 1;; ++depth) {
+        PageView v(page(d.off), layout_);
+        check_bounds(v, lo, hi, ks);
+        d.pos = lower_bound(v, key, ks, recno, ks);
+        d.found = d.pos < v.count() && item_vs_target(v, d.pos, key, ks, recno, ks) == 0;
+        if (v.leaf() && depth != height_) throw corrupted("leaf depth");
+        if (d.found || v.leaf()) return d;
+        if (depth >= height_) throw corrupted("leaf depth");
+        if (d.pos > 0) lo.take(v, d.pos - 1, ks);
+        if (d.pos < v.count()) hi.take(v, d.pos, ks);
+        d.path.push_back({d.off, d.pos});
+        d.off = v.child(d.pos);
+    }
+}
+
 bool Tree::erase_item(const std::uint8_t* key, std::uint32_t recno) {
     const int ks = key_size();
-    struct Step {
-        std::uint32_t off;
-        int pos;
-    };
-    std::vector<Step> path;
-    std::uint32_t off = header_.root;
-    Bound lo, hi;
-    int pos = 0;
-    for (int depth = 1;; ++depth) {
-        PageView v(page(off), layout_);
-        check_bounds(v, lo, hi, ks);
-        pos = lower_bound(v, key, ks, recno, ks);
-        if (pos < v.count() && item_vs_target(v, pos, key, ks, recno, ks) == 0) {
-            if (v.leaf() && depth != height_) throw corrupted("leaf depth");
-            break;
-        }
-        if (v.leaf()) return false;
-        if (depth >= height_) throw corrupted("leaf depth");
-        if (pos > 0) lo.take(v, pos - 1, ks);
-        if (pos < v.count()) hi.take(v, pos, ks);
-        path.push_back({off, pos});
-        off = v.child(pos);
-    }
+    Descent d = descend(key, recno);
+    if (!d.found) return false;
+    std::vector<Step>& path = d.path;
+    std::uint32_t off = d.off;
+    const int pos = d.pos;
 
     Node node = decode_node(page(off), layout_);
     if (!node.leaf()) {

@@ -192,6 +192,22 @@ private:
     };
     bool insert_item(const std::uint8_t* key, std::uint32_t recno);
     bool erase_item(const std::uint8_t* key, std::uint32_t recno);
+    struct Step {
+        std::uint32_t off;
+        int pos;
+    };
+    // The way from the root to the item (key, recno), every page checked
+    // against the separators above it: the pages passed and the positions
+    // taken there, the page it ends in and the position in it. found: the
+    // item is there (in a leaf or an interior page); else off is the leaf
+    // where it would go.
+    struct Descent {
+        std::vector<Step> path;
+        std::uint32_t off = 0;
+        int pos = 0;
+        bool found = false;
+    };
+    Descent descend(const std::uint8_t* key, std::uint32_t recno);
     std::uint8_t* cache_slot(std::uint32_t off);
     // Puts a page's bytes into a free or evicted slot; checks it first
     // unless known sound (corrupted() when the check fails).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/db/dbf_table.h"
+#include "runtime/db/scan.h"
 #include "runtime/expr/functions.h"
 #include "runtime/os/filesystem.h"
 #include "runtime/value/calendar.h"
@@ -289,16 +290,7 @@ bool WorkArea::use(std::string_view dos_path, UseMode mode, std::string_view ali
 
 void WorkArea::close() {
     if (!table_) return;
-    std::optional<Error> failure;
-    for (auto& o : orders_) {
-        try {
-            o->close();
-        } catch (const Error& e) {
-            if (!failure) failure = e;
-        }
-    }
-    orders_.clear();
-    controlling_ = 0;
+    std::optional<Error> failure = drop_orders();
     try {
         table_->flush();
     } catch (const Error& e) {
@@ -382,23 +374,7 @@ void WorkArea::require_exclusive() const {
     if (shared_) throw db_error("exclusive required", alias_);
 }
 
-namespace {
-// Makes an area current while its own conditions run, so that functions
-// such as RECNO() inside them see that area.
-class Selected {
-public:
-    Selected(Workspace& ws, int n) : ws_(ws), saved_(ws.current_number()) {
-        if (saved_ != n) ws.select(n);
-    }
-    ~Selected() {
-        if (ws_.current_number() != saved_) ws_.select(saved_);
-    }
-
-private:
-    Workspace& ws_;
-    int saved_;
-};
-}  // namespace
+using detail::Selected;
 
 void WorkArea::raw_move(std::uint32_t r) {
     if (!table_ || r < 1 || r > table_->count()) {
@@ -696,7 +672,7 @@ void WorkArea::add_order(std::unique_ptr<IndexOrder> order) {
     if (!controlling_) controlling_ = 1;
 }
 
-void WorkArea::close_orders() {
+std::optional<Error> WorkArea::drop_orders() {
     std::optional<Error> failure;
     for (auto& o : orders_) {
         try {
@@ -707,7 +683,11 @@ void WorkArea::close_orders() {
     }
     orders_.clear();
     controlling_ = 0;
-    if (failure) throw *failure;
+    return failure;
+}
+
+void WorkArea::close_orders() {
+    if (std::optional<Error> failure = drop_orders()) throw *failure;
 }
 
 IndexOrder* WorkArea::order(int n) const {

@@ -256,6 +256,8 @@ private:
     std::uint32_t natural_next(std::uint32_t r);  // 0 = none
     std::uint32_t natural_prev(std::uint32_t r);
     void skip_any(long n);
+    // Closes and drops every order; the first failure, if any.
+    std::optional<Error> drop_orders();
     void sync_children() {
         if (!relations_.empty()) sync_relations();
     }
