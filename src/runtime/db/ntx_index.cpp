@@ -180,17 +180,7 @@ public:
             return tmp;
         }
         h.version = std::uint16_t(tree_->header().version + 1);
-        const std::string tmp = host_temp_beside(path_);
-        try {
-            FilePageStore store(File::create(tmp));
-            ntx::format_empty(store, h);
-            store.sync();
-            store.file().close();
-        } catch (...) {
-            host_remove(tmp);
-            throw;
-        }
-        return tmp;
+        return write_empty_beside(h);
     }
 
     void adopt() override {
@@ -205,16 +195,13 @@ public:
         Header h = Header::for_key(spec_.size, spec_.decimals, key_text_, tree_->header().unique);
         h.version = std::uint16_t(tree_->header().version + 1);
         close_file();
-        const std::string tmp = host_temp_beside(path_);
+        std::string tmp;
         try {
-            FilePageStore store(File::create(tmp));
-            ntx::format_empty(store, h);
-            store.sync();
-            store.file().close();
+            tmp = write_empty_beside(h);
             host_rename(tmp, path_);
             host_sync_dir(path_);
         } catch (...) {
-            host_remove(tmp);
+            if (!tmp.empty()) host_remove(tmp);
             open_file();
             throw;
         }
@@ -228,6 +215,22 @@ public:
     }
 
 private:
+    // An empty index of header h, flushed, beside the index file; returns
+    // its path (nothing is left behind when writing it fails).
+    std::string write_empty_beside(const Header& h) const {
+        const std::string tmp = host_temp_beside(path_);
+        try {
+            FilePageStore store(File::create(tmp));
+            ntx::format_empty(store, h);
+            store.sync();
+            store.file().close();
+        } catch (...) {
+            host_remove(tmp);
+            throw;
+        }
+        return tmp;
+    }
+
     void open_file() {
         WorkArea& a = ws_.area(area_);
         const bool read_only = a.shared();
