@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <sched.h>
+
+#include <thread>
 #include <unordered_set>
 
 namespace xb::ntx {
@@ -240,6 +243,16 @@ std::uint8_t* Tree::adopt_prefetched(Ahead& a, std::uint32_t off) {
     return cache_slot(off);
 }
 
+namespace {
+// The processors this process may run on (at least one).
+std::size_t usable_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+}  // namespace
+
 void Tree::start_prefetch() {
     // The runs after the newest one, each on a reader of its own, so that
     // reading and checking keep pace with the walk.
@@ -249,7 +262,11 @@ void Tree::start_prefetch() {
         if (r.count) next = std::max<std::uint64_t>(next, std::uint64_t(r.off) + r.count * kPageSize);
     for (const Ahead& a : ahead_)
         if (a.count) next = std::max<std::uint64_t>(next, std::uint64_t(a.off) + a.count * kPageSize);
-    for (Ahead& a : ahead_) {
+    // A reader per processor beside the walk's own, so that a waiting
+    // reader never takes a processor from the walk (none on one processor).
+    static const std::size_t readers = std::min<std::size_t>(std::size(ahead_), usable_processors() - 1);
+    for (std::size_t i = 0; i < readers; ++i) {
+        Ahead& a = ahead_[i];
         if (a.count) continue;
         if (next + 2 * kPageSize > end) return;
         if (!a.reader) {
