@@ -1,5 +1,7 @@
 #include "ui/pickers_logic.h"
 
+#include <optional>
+
 #include "tables/validation_rules.h"
 
 namespace karteo {
@@ -30,6 +32,29 @@ CallbackAnswer clicked(int n) {
 
 bool at(const CallbackKey& in, int r, int c) { return in.click_row == r && in.click_col == c; }
 
+// What the file chooser and the structure view answer alike: at the list's
+// ends (modes 1 and 2) the wrap keys, for a key (mode 3) Esc, End, Home and
+// Enter, any other key closes the list; nothing for a left click, whose
+// place the caller looks at.
+std::optional<CallbackAnswer> list_step(int mode, const CallbackKey& in) {
+    switch (mode) {
+        case 1: return keys({k_ctrl_pgdn});
+        case 2: return keys({k_ctrl_pgup});
+        case 3: break;
+        default: return code(achoice_continue);
+    }
+    switch (in.key) {
+        case k_esc: return code(achoice_abort);
+        case k_end: return keys({k_ctrl_pgdn});
+        case k_home: return keys({k_ctrl_pgup});
+        case k_enter: return code(achoice_select);
+        case k_mouse: break;
+        default: return code(achoice_abort);
+    }
+    if (!in.left_button) return code(achoice_continue);
+    return std::nullopt;
+}
+
 }  // namespace
 
 int item_at_row(int item, int row, int click_row, int first_row, int count) {
@@ -42,26 +67,12 @@ bool is_dbf_mask(const std::string& mask) { return upper_ascii(mask) == "*.DBF";
 
 CallbackAnswer achoice_answer(const ChooserGeometry& g, bool dbf_list, int mode, int item, int row,
                               int count, const CallbackKey& in) {
-    switch (mode) {
-        case 0: {
-            CallbackAnswer a;
-            a.preview = dbf_list;
-            return a;
-        }
-        case 1: return keys({k_ctrl_pgdn});
-        case 2: return keys({k_ctrl_pgup});
-        case 3: break;
-        default: return code(achoice_continue);
+    if (mode == 0) {
+        CallbackAnswer a;
+        a.preview = dbf_list;
+        return a;
     }
-    switch (in.key) {
-        case k_esc: return code(achoice_abort);
-        case k_end: return keys({k_ctrl_pgdn});
-        case k_home: return keys({k_ctrl_pgup});
-        case k_enter: return code(achoice_select);
-        case k_mouse: break;
-        default: return code(achoice_abort);  // an unknown key closes the chooser
-    }
-    if (!in.left_button) return code(achoice_continue);
+    if (auto a = list_step(mode, in)) return *a;
     if (at(in, g.close_row(), g.close_col())) return clicked(0);
     if (at(in, g.up_marker_row(), g.marker_col())) return keys({k_up});
     if (at(in, g.down_marker_row(), g.marker_col())) return keys({k_down});
@@ -106,21 +117,7 @@ CallbackAnswer filtchoice_answer(int mpos1, int mpos2, int mpos3, int mode, int 
 }
 
 CallbackAnswer viewchoice_answer(int z, int s, int mode, const CallbackKey& in) {
-    switch (mode) {
-        case 1: return keys({k_ctrl_pgdn});
-        case 2: return keys({k_ctrl_pgup});
-        case 3: break;
-        default: return code(achoice_continue);
-    }
-    switch (in.key) {
-        case k_esc: return code(achoice_abort);
-        case k_end: return keys({k_ctrl_pgdn});
-        case k_home: return keys({k_ctrl_pgup});
-        case k_enter: return code(achoice_select);
-        case k_mouse: break;
-        default: return code(achoice_abort);  // any letter closes the view
-    }
-    if (!in.left_button) return code(achoice_continue);
+    if (auto a = list_step(mode, in)) return *a;
     if (at(in, z, s)) return code(achoice_abort);
     if (at(in, z + 8, s)) return keys({k_up});
     if (at(in, z + 9, s)) return keys({k_down});
