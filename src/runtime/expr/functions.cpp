@@ -133,6 +133,19 @@ long date_arg(Args a, std::size_t i) {
     if (i >= a.size() || a[i].type() != Type::D) bad_argument();
     return a[i].julian();
 }
+
+// The one date argument's year, month and day (all 0 for an empty date).
+struct Ymd {
+    int y = 0, m = 0, d = 0;
+};
+Ymd ymd_arg(Args a) {
+    need_count(a, 1, 1);
+    const long j = date_arg(a, 0);
+    Ymd r;
+    if (j > 0) ymd_from_julian(j, r.y, r.m, r.d);
+    return r;
+}
+
 bool given(Args a, std::size_t i) { return i < a.size() && !a[i].is_nil(); }
 
 // A count or position argument as an integer, clamped to a sane range so
@@ -442,27 +455,9 @@ void register_standard_functions(FunctionTable& t) {
         LocalTime now = env.local_time();
         return Value::date(julian_from_ymd(now.year, now.month, now.day));
     });
-    add("DAY", 'N', [](Environment&, Args a) {
-        need_count(a, 1, 1);
-        long j = date_arg(a, 0);
-        int y = 0, m = 0, d = 0;
-        if (j > 0) ymd_from_julian(j, y, m, d);
-        return int_value(d, 3);
-    });
-    add("MONTH", 'N', [](Environment&, Args a) {
-        need_count(a, 1, 1);
-        long j = date_arg(a, 0);
-        int y = 0, m = 0, d = 0;
-        if (j > 0) ymd_from_julian(j, y, m, d);
-        return int_value(m, 3);
-    });
-    add("YEAR", 'N', [](Environment&, Args a) {
-        need_count(a, 1, 1);
-        long j = date_arg(a, 0);
-        int y = 0, m = 0, d = 0;
-        if (j > 0) ymd_from_julian(j, y, m, d);
-        return int_value(y, 5);
-    });
+    add("DAY", 'N', [](Environment&, Args a) { return int_value(ymd_arg(a).d, 3); });
+    add("MONTH", 'N', [](Environment&, Args a) { return int_value(ymd_arg(a).m, 3); });
+    add("YEAR", 'N', [](Environment&, Args a) { return int_value(ymd_arg(a).y, 5); });
     add("DOW", 'N', [](Environment&, Args a) {
         need_count(a, 1, 1);
         long j = date_arg(a, 0);
