@@ -25,7 +25,7 @@ function(xb_test_dir dir)
   target_link_libraries(test_${dir} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(test_${dir} PRIVATE
     KARTEO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KARTEO_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+    KARTEO_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     KARTEO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${dir} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
