@@ -1,4 +1,5 @@
 #include "browse/browser.h"
+#include "runtime/value/text.h"
 
 #include <algorithm>
 
@@ -8,9 +9,9 @@
 #include "runtime/forms/read.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
-#include "shell/actions.h"
-#include "shell/status.h"
-#include "shell/tables_bridge.h"
+#include "ui/menu_choice.h"
+#include "ui/status.h"
+#include "app/engine.h"
 #include "tables/table_helpers.h"
 #include "tables/validation_rules.h"
 #include "ui/layout.h"
@@ -38,10 +39,6 @@ void marker(App& app, BrowseState& st, const std::string& text) {
     app.console().say(st.g.marker_row(), st.g.marker_col(), text);
 }
 
-std::string upper_cp(std::string s) {
-    for (char& c : s) c = static_cast<char>(xb::cp437_upper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool ask(App& app, std::initializer_list<std::string> lines, std::initializer_list<std::string> buttons,
          const char* yes) {
@@ -78,11 +75,11 @@ bool values_equal(const xb::Value& a, const xb::Value& b) {
 bool record_matches(const xb::Value& field, const xb::Value& entry, bool substring) {
     if (field.type() == xb::Type::C) {
         if (substring) {
-            std::string needle = upper_cp(trim_both(entry.text()));
-            return upper_cp(field.text()).find(needle) != std::string::npos;
+            std::string needle = xb::upper(xb::alltrim(entry.text()));
+            return xb::upper(field.text()).find(needle) != std::string::npos;
         }
-        std::string content = trim_both(field.text());
-        std::string prefix = trim_both(entry.text());
+        std::string content = xb::alltrim(field.text());
+        std::string prefix = xb::alltrim(entry.text());
         return content.compare(0, prefix.size(), prefix) == 0 && prefix.size() <= content.size();
     }
     return values_equal(field, entry);
@@ -414,7 +411,7 @@ bool dbfbrowse(App& app, int top, int left, int bottom, int right, const std::st
             con.tone(100, 1);
             clear_message(app);
             gl._mtext[1] = "Die aktuelle Tabelle besitzt einen nicht gültigen"_cp;
-            gl._mtext[2] = "Feldnamen (" + upper_cp(name) + "). Ändern Sie das 'ß' in"_cp;
+            gl._mtext[2] = "Feldnamen (" + xb::upper(name) + "). Ändern Sie das 'ß' in"_cp;
             gl._mtext[3] = "ein 'ss' um und wählen diesen Menüpunkt erneut an!"_cp;
             gl._mbutton[1] = " ^Ok ";
             meldung(app);
@@ -449,7 +446,7 @@ bool dbfbrowse(App& app, int top, int left, int bottom, int right, const std::st
     }
     con.say(g.triangle_row(), g.left_triangle_col(), "\x11");
     con.say(g.triangle_row(), g.right_triangle_col(), "\x10");
-    con.say(g.title_row(), g.title_col(), "DATEI: " + upper_cp(area.alias()) + ".DBF");
+    con.say(g.title_row(), g.title_col(), "DATEI: " + xb::upper(area.alias()) + ".DBF");
     native::mouseon(app);
 
     con.clear_typeahead();

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "browse/browse_layout.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "ui/menu.h"
 
 namespace karteo {

@@ -4,7 +4,7 @@
 #include "runtime/forms/memoedit.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "ui/message_box.h"
 #include "ui/mouse_handlers.h"
 #include "ui/native/native.h"

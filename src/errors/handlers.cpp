@@ -6,9 +6,9 @@
 #include "errors/error_log_text.h"
 #include "runtime/os/filesystem.h"
 #include "runtime/value/cp437.h"
-#include "shell/file_helpers.h"
-#include "shell/status.h"
-#include "shell/tables_bridge.h"
+#include "tables/file_helpers.h"
+#include "ui/status.h"
+#include "app/engine.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
 

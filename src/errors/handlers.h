@@ -17,7 +17,7 @@
 #include <string>
 
 #include "runtime/value/error.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace karteo {
 

@@ -5,9 +5,9 @@
 #include "errors/handlers.h"
 #include "shell/actions.h"
 #include "shell/catalogue.h"
-#include "shell/file_helpers.h"
-#include "shell/status.h"
-#include "shell/tables_bridge.h"
+#include "tables/file_helpers.h"
+#include "ui/status.h"
+#include "app/engine.h"
 #include "ui/menu.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
@@ -71,6 +71,7 @@ void initialize(App& app) {
     g._m_taste = g._f1da = g._showbalke = g._filteron = g._indexon = g._sorton = false;
     g._umenwahl = 1;
     register_runtime_hooks(app);
+    install_menu_hooks(app);
 
     // 4. Mouse.
     if (native::mouseini(app) > 0) {

@@ -5,7 +5,7 @@
 
 #include "runtime/value/cp437.h"
 #include "runtime/value/error.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/karteo.h"
 
 namespace karteo {

@@ -8,7 +8,7 @@
 #include "runtime/os/filesystem.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "tables/structure_text.h"
 #include "tables/table_helpers.h"
 #include "tables/validation.h"

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "shell/app.h"
+#include "app/app.h"
 #include "ui/menu.h"
 
 namespace karteo {

@@ -1,12 +1,13 @@
 #include "tables/table_helpers.h"
+#include "runtime/value/text.h"
 
 #include "runtime/db/workspace.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
-#include "shell/actions.h"
-#include "shell/status.h"
-#include "shell/tables_bridge.h"
-#include "shell/file_helpers.h"
+#include "app/enabling.h"
+#include "ui/status.h"
+#include "app/engine.h"
+#include "tables/file_helpers.h"
 #include "tables/validation_rules.h"
 #include "runtime/forms/read.h"
 #include "tables/validation.h"
@@ -14,9 +15,7 @@
 #include "ui/mouse_handlers.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
-#include "ui/pickers.h"
-#include "browse/browser.h"
-#include "tables/structure_view.h"
+#include "tables/file_chooser.h"
 
 namespace karteo {
 
@@ -66,7 +65,7 @@ bool usenet(App& app, const std::string& name, bool exclusive) {
         });
         if (ok) return true;
         if (!ask_retry(app, "Netzwerkfehler!!",
-                       "Öffnen der Datenbank '"_cp + upper_ascii(name) + "' zur Zeit",
+                       "Öffnen der Datenbank '"_cp + xb::upper(name) + "' zur Zeit",
                        "nicht möglich! Soll es nochmals versucht werden?"_cp, " ^Ja ", " ^Nein "))
             throw xb::Break{};
     }
@@ -116,7 +115,7 @@ bool _dbfnam(App& app, const std::string& colour, int row, int col, std::string&
     native::setmrc(app, row, col);
     int last = gets.read();
 
-    dateiname = trim_both(entry.text());
+    dateiname = xb::alltrim(entry.text());
     clear_hot_spots(app);
     unbind_mouse_key(app);
     con.set_cursor(false);
@@ -173,18 +172,6 @@ void proz1_2(App& app, MenuContext&) {
     close_databases(app);
     g._mbutton[1] = " ^Ok ";
     meldung(app);
-}
-
-}  // namespace karteo
-
-namespace karteo {
-
-void register_table_actions(App& app) {
-    add_menu_action(app, "PROZ1_1", [](App& a, MenuContext& m) { proz1_1(a, m); });
-    add_menu_action(app, "PROZ1_2", [](App& a, MenuContext& m) { proz1_2(a, m); });
-    add_menu_action(app, "PROZ1_8", [](App& a, MenuContext& m) { proz1_8(a, m); });
-    add_menu_action(app, "PROZ1_9", [](App& a, MenuContext& m) { proz1_9(a, m); });
-    add_menu_action(app, "PROZ2_1", [](App& a, MenuContext& m) { proz2_1(a, m); });
 }
 
 }  // namespace karteo

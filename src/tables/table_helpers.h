@@ -18,8 +18,8 @@
 
 #include <string>
 
-#include "shell/app.h"
-#include "ui/menu.h"
+#include "app/app.h"
+#include "app/action_table.h"
 
 namespace karteo {
 
@@ -45,8 +45,5 @@ bool _dbfnam(App& app, const std::string& colour, int row, int col, std::string&
 void proz1_1(App& app, MenuContext& menu);
 // "Schließen": reset the table state, report, close everything.
 void proz1_2(App& app, MenuContext& menu);
-
-// Adds PROZ1_1, PROZ1_2, PROZ1_8, PROZ1_9 and PROZ2_1 to the action table.
-void register_table_actions(App& app);
 
 }  // namespace karteo

@@ -1,4 +1,5 @@
 #include "tables/validation.h"
+#include "runtime/value/text.h"
 
 #include <vector>
 
@@ -6,8 +7,8 @@
 #include "runtime/os/filesystem.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
-#include "shell/status.h"
-#include "shell/tables_bridge.h"
+#include "ui/status.h"
+#include "app/engine.h"
 #include "tables/validation_rules.h"
 #include "ui/message_box.h"
 #include "ui/native/drives.h"
@@ -72,14 +73,14 @@ bool vali_field_name(App& app, const std::string& entry, long row) {
     if (v != CellVerdict::CheckDuplicate) return verdict(app, v);
     if (!area.used()) return true;
 
-    std::string wanted = upper_ascii(trim_right(entry));
+    std::string wanted = xb::upper(xb::trim(entry));
     std::uint32_t remembered = area.recno();
     bool exact = app.rt().settings().exact;
     app.rt().settings().exact = true;
     bool duplicate = false;
     for (area.go_top(); !area.eof(); area.skip(1)) {
         xb::Value name = area.get("FIELD_NAME");
-        if (static_cast<long>(area.recno()) != row && trim_right(text_of(name)) == wanted) {
+        if (static_cast<long>(area.recno()) != row && xb::trim(text_of(name)) == wanted) {
             duplicate = true;
             break;
         }

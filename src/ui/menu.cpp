@@ -3,14 +3,13 @@
 #include <cstdio>
 
 #include "runtime/value/cp437.h"
-#include "shell/actions.h"
-#include "shell/key_names.h"
-#include "shell/status.h"
-#include "shell/tables_bridge.h"
+#include "ui/menu_choice.h"
+#include "app/key_names.h"
+#include "ui/status.h"
+#include "app/engine.h"
 #include "ui/layout.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
-#include "utilities/help.h"
 
 namespace karteo {
 
@@ -50,7 +49,7 @@ void close_indexes_unless_indexon(App& app) {
 void call_help(App& app, const std::string& proz, int entry) {
     auto& g = app.globals();
     g._proz_ = proz;
-    help(app, "MAKEMENU", 1, "_taste" + right5(entry));
+    run_help_hook(app, "MAKEMENU", 1, "_taste" + right5(entry));
     g._proz_ = " ";
 }
 
@@ -113,7 +112,7 @@ bool menuecreat(App& app) {
         buchstabe_(app, g._mzeile, col, g._hmenpkt[g._hmenwahl], g._fhmenakt);
     }
     makemenu(app, g._hmenwahl, g._umenpkt[g._hmenwahl], g._umess[g._hmenwahl]);
-    if (con.last_key() == taste::alt_x) proz1_10(app);
+    if (con.last_key() == taste::alt_x) run_exit_hook(app);
     return true;
 }
 
@@ -214,7 +213,7 @@ void makemenu(App& app, int nr, Array<std::string, 10>& items, Array<std::string
                 } else if (r == 24 && (c == 2 || c == 3)) {
                     call_help(app, std::to_string(nr), g._umenwahl);
                 } else if (r == 24 && c >= 15 && c <= 19) {
-                    proz1_10(app);
+                    run_exit_hook(app);
                 }
             }
             native::mouseoff(app);

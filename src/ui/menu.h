@@ -15,19 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "app/action_table.h"
 
 namespace karteo {
 
-// The open pull-down: what a running menu action may see and change.
-struct MenuContext {
-    int _umnr = 0;                           // number of the open heading
-    Array<std::string, 10>* _umpkt = nullptr;  // its item array (the catalogue itself)
-    Array<std::string, 10>* _umess = nullptr;  // its message array
-    int _breite = 0;                         // width w
-    int _anzmpkt = 0;                        // item count k
-    std::string _umenbild;                   // current item's row segment, unhighlighted
-};
 
 // Draws text with one "^" at (row, col): the hotkey letter in hotcolour,
 // the rest in the colour set at the time, the "^" taking no cell.

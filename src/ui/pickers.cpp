@@ -1,4 +1,5 @@
 #include "ui/pickers.h"
+#include "runtime/value/text.h"
 
 #include <algorithm>
 
@@ -7,10 +8,7 @@
 #include "runtime/os/filesystem.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
-#include "shell/file_helpers.h"
-#include "shell/tables_bridge.h"
-#include "tables/structure_view.h"
-#include "tables/validation_rules.h"
+#include "app/engine.h"
 #include "ui/message_box.h"
 #include "ui/native/native.h"
 #include "ui/pickers_logic.h"
@@ -51,11 +49,11 @@ std::vector<std::string> chooser_names(App& app, const std::string& mask) {
     for (const xb::DirEntry& e : filesystem(app).adir(g._dir + mask)) names.push_back(e.name);
     std::sort(names.begin(), names.end());
     if (is_dbf_mask(mask)) {
-        std::string open = upper_ascii(workspace(app).current().dbf());
+        std::string open = xb::upper(workspace(app).current().dbf());
         std::vector<std::string> hidden;
         if (!open.empty()) hidden.push_back(open + ".DBF");
         if (g._relok && !g._datrel.empty()) {
-            std::string rel = upper_ascii(g._datrel);
+            std::string rel = xb::upper(g._datrel);
             if (rel.find('.') == std::string::npos) rel += ".DBF";
             hidden.push_back(rel);
         }
@@ -68,8 +66,9 @@ std::vector<std::string> chooser_names(App& app, const std::string& mask) {
 
 }  // namespace
 
-std::string dirsmall(App& app, const std::string& mask, int top, int left, int height,
-                     const std::string& boxcolour, const std::string& listcolour_arg) {
+std::string dirsmall(App& app, const ChooserHooks& hooks, const std::string& mask, int top,
+                     int left, int height, const std::string& boxcolour,
+                     const std::string& listcolour_arg) {
     xb::Proc p(app.rt(), "DIRSMALL");
     auto& g = app.globals();
     auto& con = app.console();
@@ -78,14 +77,14 @@ std::string dirsmall(App& app, const std::string& mask, int top, int left, int h
     const bool dbf_list = is_dbf_mask(mask);
 
     std::string old_colour = con.color();
-    del(app, g._dir + "_temp1.dbf");  // files are erased through DEL
+    if (hooks.erase) hooks.erase(app, g._dir + "_temp1.dbf");
 
     std::vector<std::string> names = chooser_names(app, mask);
     if (names.empty()) {
         clear_message(app);
         g._mtext[1] = "Im aktuellen Verzeichnis befindet sich keine";
         g._mtext[2] = dbf_list ? "dBase-kompatible Tabelle"
-                               : "Datei die der Maske '" + upper_ascii(mask) + "' entspricht!";
+                               : "Datei die der Maske '" + xb::upper(mask) + "' entspricht!";
         g._mbutton[1] = "^Ok";
         meldung(app);
         return "";
@@ -122,8 +121,9 @@ std::string dirsmall(App& app, const std::string& mask, int top, int left, int h
         if (a.preview && item >= 1 && item <= static_cast<int>(names.size())) {
             rest_scree(app, geo.preview_row(), geo.preview_col(), geo.preview_saved_bottom(),
                        geo.preview_saved_right(), preview_image);
-            _lookstru(app, g._dir + names[static_cast<std::size_t>(item - 1)], geo.preview_row(),
-                      geo.preview_col());
+            if (hooks.preview)
+                hooks.preview(app, g._dir + names[static_cast<std::size_t>(item - 1)],
+                              geo.preview_row(), geo.preview_col());
         }
         if (a.set_neupos) neupos = a.neupos;
         put_keys(app, a.keys);

@@ -1,8 +1,8 @@
 #include "ui/pickers_logic.h"
+#include "runtime/value/text.h"
 
 #include <optional>
 
-#include "tables/validation_rules.h"
 
 namespace karteo {
 namespace {
@@ -63,7 +63,7 @@ int item_at_row(int item, int row, int click_row, int first_row, int count) {
     return (n >= 1 && n <= count) ? n : 0;
 }
 
-bool is_dbf_mask(const std::string& mask) { return upper_ascii(mask) == "*.DBF"; }
+bool is_dbf_mask(const std::string& mask) { return xb::upper(mask) == "*.DBF"; }
 
 CallbackAnswer achoice_answer(const ChooserGeometry& g, bool dbf_list, int mode, int item, int row,
                               int count, const CallbackKey& in) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "runtime/expr/functions.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace karteo {
 

@@ -2,9 +2,9 @@
 
 #include "runtime/forms/memoedit.h"
 #include "runtime/value/cp437.h"
-#include "shell/file_helpers.h"
-#include "shell/key_names.h"
-#include "shell/tables_bridge.h"
+#include "tables/file_helpers.h"
+#include "app/key_names.h"
+#include "app/engine.h"
 #include "tables/table_helpers.h"
 #include "ui/layout.h"
 #include "ui/message_box.h"

@@ -10,7 +10,7 @@
 #include "frame_support.h"
 #include "runtime/value/cp437.h"
 #include "shell/catalogue.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "ui/window.h"
 
 using namespace karteo;

@@ -4,7 +4,7 @@
 #include "frame_support.h"
 #include "runtime/value/cp437.h"
 #include "shell/actions.h"
-#include "shell/status.h"
+#include "ui/status.h"
 #include "runtime/forms/read.h"
 #include "ui/native/native.h"
 

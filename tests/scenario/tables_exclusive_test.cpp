@@ -11,7 +11,7 @@
 #include "runtime/db/workspace.h"
 #include "runtime/os/filesystem.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "tables/table_helpers.h"
 #include "tables/validation.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "runtime/runtime.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/karteo.h"
 #include "support/scenario.h"
 

@@ -8,7 +8,7 @@
 
 #include "runtime/value/cp437.h"
 #include "runtime/value/error.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/run.h"
 
 namespace karteo::test {

@@ -1,10 +1,10 @@
-#include "shell/status.h"
+#include "ui/status.h"
 
 #include <vector>
 
 #include "runtime/forms/read.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "ui/layout.h"
 #include "ui/menu.h"
 #include "ui/native/drives.h"

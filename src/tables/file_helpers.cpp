@@ -1,6 +1,6 @@
-#include "shell/file_helpers.h"
+#include "tables/file_helpers.h"
 
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "ui/message_box.h"
 
 namespace karteo {

@@ -8,7 +8,7 @@
 
 #include "runtime/forms/form_functions.h"
 #include "runtime/runtime.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 
 namespace karteo {
 
