@@ -1,19 +1,19 @@
-// Error state (errors/): the texts of the last run-time error, whether the
-// error kind and the recovery snapshot of the running user-expression
-// dialog (_FEHLER1.._FEHLER3, _ERRWIN).
+// Error state (errors/): the lines the next run-time error shows, the error
+// kind and the recovery snapshot of the running user-expression dialog.
 #pragma once
 
 #include <string>
 
 #include "app/array.h"
+#include "app/recovery.h"
 
 namespace karteo {
 
 struct ErrorState {
     Array<std::string, 5> _errortext;
-    std::string _errorart = "neu";
-    std::string _fehler1, _fehler2, _fehler3;
-    std::string _errwin;  // whole screen at dialog start
+    ErrorKind _errorart = ErrorKind::neu;
+    // _FEHLER1.._FEHLER3 and _ERRWIN (app/recovery.h).
+    RecoverySnapshot recovery;
 };
 
 }  // namespace karteo

@@ -19,6 +19,7 @@
 #include "ui/mouse_handlers.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
@@ -40,16 +41,6 @@ void marker(App& app, BrowseState& st, const std::string& text) {
 }
 
 
-bool ask(App& app, std::initializer_list<std::string> lines, std::initializer_list<std::string> buttons,
-         const char* yes) {
-    auto& g = app.globals();
-    clear_message(app);
-    int i = 1;
-    for (const auto& l : lines) g._mtext[i++] = l;
-    i = 1;
-    for (const auto& b : buttons) g._mbutton[i++] = b;
-    return meldung(app) == yes;
-}
 
 // The field the grid column shows (1-based column), -1 when none.
 int column_field(App& app, const BrowseState& st, int column) {
@@ -128,10 +119,7 @@ int search_column(App& app, BrowseState& st, int column, int key) {
     bool first_pass = true;
     for (;;) {
         std::uint32_t remembered = area.recno();
-        clear_message(app);
-        g._mtext[1] = "Die Suche läuft gerade ..."_cp;
-        WinData notice;
-        meldung(app, 0, &notice);
+        WinData searching = show_notice(app, {"Die Suche läuft gerade ..."_cp});
         bool hit = false;
         if (first_pass) area.skip(1);
         for (; !area.eof(); area.skip(1)) {
@@ -141,7 +129,7 @@ int search_column(App& app, BrowseState& st, int column, int key) {
             }
             con.tick();
         }
-        rest_scree(app, notice);
+        rest_scree(app, searching);
         if (hit) break;
         area.go_to(remembered);
         con.tone(100, 3);
@@ -149,7 +137,8 @@ int search_column(App& app, BrowseState& st, int column, int key) {
                  {"Die Suche beginnend von der momentanen Position",
                   "war erfolglos! Soll nun die Suche am Anfang der",
                   "aktuellen Datei fortgesetzt werden?"},
-                 {" ^Ja ", " ^Abbrechen "}, "J"))
+                 {" ^Ja ", " ^Abbrechen "})
+                 .is('J'))
             break;
         area.go_top();
         first_pass = false;
@@ -360,7 +349,8 @@ int fktbrowse(App& app, BrowseState& st, int mode, int column) {
                 native::mouseoff(app);
                 con.tone(100, 2);
                 if (ask(app, {"Wollen Sie den aktuellen Datensatz wirklich löschen?"_cp},
-                        {" ^Ja ", " ^Nein ", " ^Abbrechen "}, "J")) {
+                        {" ^Ja ", " ^Nein ", " ^Abbrechen "})
+                        .is('J')) {
                     area.delete_record();
                     area.skip(1);
                 }
@@ -409,12 +399,9 @@ bool dbfbrowse(App& app, int top, int left, int bottom, int right, const std::st
         const std::string& name = area.field(i).name;
         if (name.find('\xE1') != std::string::npos) {  // "ß"
             con.tone(100, 1);
-            clear_message(app);
-            gl._mtext[1] = "Die aktuelle Tabelle besitzt einen nicht gültigen"_cp;
-            gl._mtext[2] = "Feldnamen (" + xb::upper(name) + "). Ändern Sie das 'ß' in"_cp;
-            gl._mtext[3] = "ein 'ss' um und wählen diesen Menüpunkt erneut an!"_cp;
-            gl._mbutton[1] = " ^Ok ";
-            meldung(app);
+            notice(app, {"Die aktuelle Tabelle besitzt einen nicht gültigen"_cp,
+                         "Feldnamen (" + xb::upper(name) + "). Ändern Sie das 'ß' in"_cp,
+                         "ein 'ss' um und wählen diesen Menüpunkt erneut an!"_cp});
             return false;
         }
         st._dbffeld.push_back(name);

@@ -9,6 +9,7 @@
 #include "ui/mouse_handlers.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
@@ -60,13 +61,10 @@ int _ufunc2(App& app, EditorFrame& f, int mode, int line, int col) {
         case 23: return 32;  // Ctrl-W does nothing
         case -1: return 23;  // F2: leave at once, nothing saved
         case 27: {
-            auto& g = app.globals();
-            clear_message(app);
-            g._mtext[1] = "Wollen Sie wirklich aus dem aktuellen Texteditor aussteigen?";
-            g._mbutton[1] = " ^Nicht speichern ";
-            g._mbutton[2] = " ^Speichern ";
-            g._mbutton[3] = " ^Abbrechen ";
-            std::string answer = meldung(app);
+            const std::string answer =
+                ask(app, {"Wollen Sie wirklich aus dem aktuellen Texteditor aussteigen?"},
+                    {" ^Nicht speichern ", " ^Speichern ", " ^Abbrechen "})
+                    .letter;
             if (answer == "S") {
                 f._speich = true;
                 return 23;
@@ -137,12 +135,8 @@ bool _lookmemo(App& app, const std::string& field) {
         _memoinput(app, memo, true);
     } else {
         app.console().tone(800, 2);
-        auto& g = app.globals();
-        clear_message(app);
-        g._mtext[1] = "Das aktuelle Feld ist kein Memofeld!";
-        g._mtext[2] = "Eine Bearbeitung ist daher nicht möglich!"_cp;
-        g._mbutton[1] = " ^Ok ";
-        meldung(app);
+        notice(app, {"Das aktuelle Feld ist kein Memofeld!",
+                     "Eine Bearbeitung ist daher nicht möglich!"_cp});
     }
     app.console().set_cursor(false);
     return true;

@@ -7,6 +7,7 @@
 #include "ui/native/native.h"
 #include "ui/status.h"
 #include "utilities/help.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
@@ -32,12 +33,10 @@ void proz1_10(App& app) {
     auto& g = app.globals();
     g._proz_ = "P1_9";
     const bool cursor = native::setcursor(app);
-    clear_message(app);
-    g._mtext[1] = "Wollen Sie wirklich die Anwendung " + g._versi2 + " beenden?";
-    g._mbutton[1] = " ^Ja ";
-    g._mbutton[2] = " ^Nein ";
-    g._mbutton[3] = " ^Abbrechen ";
-    if (meldung(app) == "J") shutdown(app);
+    if (ask(app, {"Wollen Sie wirklich die Anwendung " + g._versi2 + " beenden?"},
+            {" ^Ja ", " ^Nein ", " ^Abbrechen "})
+            .is('J'))
+        shutdown(app);
     native::setcursor(app, cursor);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/recovery.h"
 #include "errors/handlers.h"
 #include "shell/actions.h"
 #include "shell/catalogue.h"
@@ -61,7 +62,7 @@ void initialize(App& app) {
     // 2.-3. Global state.
     g._fktkeys.fill("^");
     g._dir.clear();
-    g._fehler1.clear();
+    close_recovery(app);
     g._relok = g._wahlchang = false;
     g._errortext.fill("");
     g._mpos.fill(-1);

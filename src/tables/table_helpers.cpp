@@ -16,6 +16,7 @@
 #include "ui/native/native.h"
 #include "ui/window.h"
 #include "tables/file_chooser.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
@@ -35,17 +36,10 @@ bool attempt_series(App& app, Op&& op) {
     return false;
 }
 
-bool ask_retry(App& app, const std::string& l1, const std::string& l2, const std::string& l3,
-               const std::string& yes, const std::string& no) {
+// The lock-conflict question after the long high tone; true for "J".
+bool ask_retry(App& app, const std::vector<std::string>& lines, const std::vector<std::string>& buttons) {
     app.console().tone(800, 10);
-    auto& g = app.globals();
-    clear_message(app);
-    g._mtext[1] = l1;
-    g._mtext[2] = l2;
-    g._mtext[3] = l3;
-    g._mbutton[1] = yes;
-    g._mbutton[2] = no;
-    return meldung(app) == "J";
+    return ask(app, lines, buttons).is('J');
 }
 
 }  // namespace
@@ -64,9 +58,10 @@ bool usenet(App& app, const std::string& name, bool exclusive) {
             return opened && !ws.neterr();
         });
         if (ok) return true;
-        if (!ask_retry(app, "Netzwerkfehler!!",
-                       "Öffnen der Datenbank '"_cp + xb::upper(name) + "' zur Zeit",
-                       "nicht möglich! Soll es nochmals versucht werden?"_cp, " ^Ja ", " ^Nein "))
+        if (!ask_retry(app,
+                       {"Netzwerkfehler!!", "Öffnen der Datenbank '"_cp + xb::upper(name) + "' zur Zeit",
+                        "nicht möglich! Soll es nochmals versucht werden?"_cp},
+                       {" ^Ja ", " ^Nein "}))
             throw xb::Break{};
     }
 }
@@ -80,9 +75,10 @@ bool appendnet(App& app) {
             return app.rt().guarded([&] { return ws.current().append_blank(); }) && !ws.neterr();
         });
         if (ok) return true;
-        if (!ask_retry(app, "Netzwerkfehler!!",
-                       "Ein Anfügen eines Datensatzes ist zur Zeit nicht möglich!"_cp,
-                       "Soll es trotzdem nochmals versucht werden?", "^Ja", "^Nein"))
+        if (!ask_retry(app,
+                       {"Netzwerkfehler!!", "Ein Anfügen eines Datensatzes ist zur Zeit nicht möglich!"_cp,
+                        "Soll es trotzdem nochmals versucht werden?"},
+                       {"^Ja", "^Nein"}))
             throw xb::Break{};
     }
 }
@@ -131,14 +127,14 @@ void proz1_1(App& app, MenuContext&) {
     g._proz_ = "P1_1";
     if (g._relok) {
         app.console().tone(100, 1);
-        clear_message(app);
-        g._mtext[1] = "Im Moment besteht eine Relation über zwei Tabellen. Wenn Sie"_cp;
-        g._mtext[2] = "nun eine neue Tabelle öffnen wollen, so wird die Relation"_cp;
-        g._mtext[3] = "aufgelöst und die beiden Tabellen geschlossen!"_cp;
-        g._mtext[4] = "Wollen Sie nun wirklich eine neue Tabelle öffnen?"_cp;
-        g._mbutton[1] = " ^Ja ";
-        g._mbutton[2] = " ^Nein ";
-        if (meldung(app) != "J") return;
+        if (!ask(app,
+                 {"Im Moment besteht eine Relation über zwei Tabellen. Wenn Sie"_cp,
+                  "nun eine neue Tabelle öffnen wollen, so wird die Relation"_cp,
+                  "aufgelöst und die beiden Tabellen geschlossen!"_cp,
+                  "Wollen Sie nun wirklich eine neue Tabelle öffnen?"_cp},
+                 {" ^Ja ", " ^Nein "})
+                 .is('J'))
+            return;
     }
     close_databases(app);
     freigabe(app);
@@ -160,18 +156,16 @@ void proz1_2(App& app, MenuContext&) {
     std::string name = g.dateiname;
     bool was_open = table_open(app);
     freigabe(app);
-    clear_message(app);
+    std::vector<std::string> lines;
     if (!was_open) {
-        g._mtext[1] = "Sie können im Moment keine Tabelle schließen,"_cp;
-        g._mtext[2] = "da im Augenblick keine aktiv ist!";
+        lines = {"Sie können im Moment keine Tabelle schließen,"_cp, "da im Augenblick keine aktiv ist!"};
         app.console().tone(800, 2);
     } else {
-        g._mtext[1] = "Die Tabelle " + name + " ist nun geschlossen!";
+        lines = {"Die Tabelle " + name + " ist nun geschlossen!"};
         app.console().tone(100, 1);
     }
     close_databases(app);
-    g._mbutton[1] = " ^Ok ";
-    meldung(app);
+    notice(app, lines);
 }
 
 }  // namespace karteo

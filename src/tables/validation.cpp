@@ -12,6 +12,7 @@
 #include "tables/validation_rules.h"
 #include "ui/message_box.h"
 #include "ui/native/drives.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
@@ -23,11 +24,8 @@ namespace {
 // gives false, as every refusal of the cases below.
 bool refuse(App& app, std::vector<std::string> lines, double freq, double dur) {
     app.console().tone(freq, dur);
-    auto& g = app.globals();
-    clear_message(app);
-    for (std::size_t i = 0; i < lines.size() && i < 5; ++i) g._mtext[static_cast<int>(i) + 1] = lines[i];
-    g._mbutton[1] = " ^Ok ";
-    meldung(app);
+    if (lines.size() > 5) lines.resize(5);
+    notice(app, lines);
     app.console().set_cursor(true);
     return false;
 }
@@ -56,11 +54,10 @@ bool _wronginpu(App& app, int nr) {
     static const char* const texts[] = {"Ihre Eingabe ist nicht korrekt!",
                                         "Dieser Feldname ist schon vorhanden!",
                                         "Der Feldbezeichner muß mit einem Buchstaben beginnen!"};
-    auto& g = app.globals();
-    clear_message(app);
-    if (nr >= 1 && nr <= 3) g._mtext[1] = xb::cp437_from_utf8(texts[nr - 1]);
+    std::vector<std::string> lines;
+    if (nr >= 1 && nr <= 3) lines.push_back(xb::cp437_from_utf8(texts[nr - 1]));
     app.console().tone(100, 2);
-    meldung(app, 3);
+    ask(app, lines, {});  // no button: the line shows until a key or 3 seconds
     app.console().set_cursor(true);
     return true;
 }
@@ -154,11 +151,9 @@ bool vali_table_name(App& app, const std::string& entry) {
     }
     if (fs.file_exists(g._dir + file)) {
         app.console().tone(100, 2);
-        clear_message(app);
-        g._mtext[1] = "Die angegebene Datei existiert schon!";
-        g._mbutton[1] = " Ü^berschreiben "_cp;
-        g._mbutton[2] = " ^Abbrechen ";
-        if (meldung(app) == "B") return true;
+        if (ask(app, {"Die angegebene Datei existiert schon!"}, {" Ü^berschreiben "_cp, " ^Abbrechen "})
+                .is('B'))
+            return true;
         app.console().set_cursor(true);
         return false;
     }

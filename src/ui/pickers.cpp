@@ -13,6 +13,7 @@
 #include "ui/native/native.h"
 #include "ui/pickers_logic.h"
 #include "ui/window.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
@@ -81,12 +82,11 @@ std::string dirsmall(App& app, const ChooserHooks& hooks, const std::string& mas
 
     std::vector<std::string> names = chooser_names(app, mask);
     if (names.empty()) {
-        clear_message(app);
-        g._mtext[1] = "Im aktuellen Verzeichnis befindet sich keine";
-        g._mtext[2] = dbf_list ? "dBase-kompatible Tabelle"
-                               : "Datei die der Maske '" + xb::upper(mask) + "' entspricht!";
-        g._mbutton[1] = "^Ok";
-        meldung(app);
+        notice(app,
+               {"Im aktuellen Verzeichnis befindet sich keine",
+                dbf_list ? "dBase-kompatible Tabelle"
+                         : "Datei die der Maske '" + xb::upper(mask) + "' entspricht!"},
+               "^Ok");
         return "";
     }
 
