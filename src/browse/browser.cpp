@@ -1,4 +1,5 @@
 #include "browse/browser.h"
+#include "runtime/console/keys.h"
 #include "runtime/value/text.h"
 
 #include <algorithm>
@@ -26,9 +27,6 @@ namespace karteo {
 using namespace xb::literals;
 
 namespace {
-
-constexpr int k_up = 5, k_down = 24, k_left = 19, k_right = 4, k_enter = 13, k_esc = 27;
-constexpr int k_ins = 22, k_del = 7, k_ctrl_home = 29, k_mouse = 255, k_alt_s = 287, k_alt_m = 306;
 
 void keyboard(App& app, std::initializer_list<int> keys) {
     std::string bytes;
@@ -111,9 +109,9 @@ int search_column(App& app, BrowseState& st, int column, int key) {
     con.set_cursor(false);
     rest_scree(app, top, left, top + 3, left + setup.width, image);
     g._mpos = hot_spots;
-    if (last == k_esc) return 2;
+    if (last == xb::key::esc) return 2;
 
-    const bool substring = f.type == 'C' && key == k_alt_s;
+    const bool substring = f.type == 'C' && key == xb::key::alt_s;
     bool exact = app.rt().settings().exact;
     if (f.type == 'C' && !substring) app.rt().settings().exact = false;
     bool first_pass = true;
@@ -176,7 +174,7 @@ int edit_cell(App& app, BrowseState& st, int column) {
     bind_f1(app);
     con.set_cursor(false);
 
-    if (last != k_esc && changed) {
+    if (last != xb::key::esc && changed) {
         area.put(index, value);
     } else {
         st._einfueg = false;
@@ -184,10 +182,10 @@ int edit_cell(App& app, BrowseState& st, int column) {
     if (st._einfueg) {
         st._feldneu = true;
         st._einfueg = false;
-        keyboard(app, {k_right, k_enter});
+        keyboard(app, {xb::key::right, xb::key::enter});
     }
     if (st._feldneu && column < static_cast<int>(st._dbffeld.size()))
-        keyboard(app, {k_right, k_enter});
+        keyboard(app, {xb::key::right, xb::key::enter});
     else
         st._feldneu = false;
     return 2;
@@ -204,11 +202,11 @@ int mouse_click(App& app, BrowseState& st) {
     const int cell_row = con.row();
     const BrowseLayout& g = st.g;
     if (r == g.triangle_row() && c == g.left_triangle_col()) {
-        keyboard(app, {k_left});
+        keyboard(app, {xb::key::left});
         return 2;
     }
     if (r == g.triangle_row() && c == g.right_triangle_col()) {
-        keyboard(app, {k_right});
+        keyboard(app, {xb::key::right});
         return 2;
     }
     if (r == g.close_row() && c == g.close_col()) return 0;
@@ -216,15 +214,15 @@ int mouse_click(App& app, BrowseState& st) {
         if (r == g.first_data_row()) {
             area.skip(-1);
             if (area.bof())
-                keyboard(app, {k_up});
+                keyboard(app, {xb::key::up});
             else if (native::mbutton(app, 1))
-                keyboard(app, {k_mouse});
+                keyboard(app, {xb::key::mouse});
         } else if (r == g.zru) {
             area.skip(1);
             if (area.eof())
-                keyboard(app, {k_down});
+                keyboard(app, {xb::key::down});
             else if (native::mbutton(app, 1))
-                keyboard(app, {k_mouse});
+                keyboard(app, {xb::key::mouse});
         } else {
             long target = scroll_click_record(r, g.zlo, g.zru, static_cast<long>(area.lastrec()));
             // On a short table the upper rows give 0; GOTO 0 would leave the
@@ -281,8 +279,10 @@ int dbscreen(App& app, BrowseState& st) {
 void _fktclear(App& app) {
     auto& con = app.console();
     auto end_entry = [&app](const xb::KeyCall&) { xb::clear_gets(app.rt()); };
-    for (int key : {28, 5, 24, -1, -2, -3, -4, -5, -6, -7}) con.set_key(key, "CLEAR_GETS", end_entry);
-    con.set_key(22, "INSERT", [&app](const xb::KeyCall&) {
+    for (int key : {xb::key::f1, xb::key::up, xb::key::down, xb::key::f2, xb::key::f3, xb::key::f4, xb::key::f5,
+                    xb::key::f6, xb::key::f7, xb::key::f8})
+        con.set_key(key, "CLEAR_GETS", end_entry);
+    con.set_key(xb::key::ins, "INSERT", [&app](const xb::KeyCall&) {
         app.rt().settings().insert = !app.rt().settings().insert;
     });
 }
@@ -327,8 +327,8 @@ int fktbrowse(App& app, BrowseState& st, int mode, int column) {
             con.clear_typeahead();
             return 1;
         case 3:
-            if (st._edit && con.last_key() == k_down)
-                keyboard(app, {k_ins});
+            if (st._edit && con.last_key() == xb::key::down)
+                keyboard(app, {xb::key::ins});
             else
                 dbscreen(app, st);
             marker(app, st, "     <EOF>");
@@ -338,9 +338,9 @@ int fktbrowse(App& app, BrowseState& st, int mode, int column) {
 
     const int key = con.last_key();
     switch (key) {
-        case k_mouse: return mouse_click(app, st);
-        case k_esc: return 0;
-        case k_del:
+        case xb::key::mouse: return mouse_click(app, st);
+        case xb::key::esc: return 0;
+        case xb::key::del:
             if (!st._edit || area.bof() || area.eof()) return 1;
             if (area.deleted()) {
                 area.recall_record();
@@ -355,25 +355,25 @@ int fktbrowse(App& app, BrowseState& st, int mode, int column) {
                     area.skip(1);
                 }
             }
-            keyboard(app, {k_up, k_down});
+            keyboard(app, {xb::key::up, xb::key::down});
             dbscreen(app, st);
             return 1;
-        case k_ins:
+        case xb::key::ins:
             if (!st._edit) return 1;
             appendnet(app);
-            keyboard(app, {k_ctrl_home, k_enter});
+            keyboard(app, {xb::key::ctrl_home, xb::key::enter});
             st._einfueg = true;
             dbscreen(app, st);
             return 2;
         case 'S':
         case 's':
-        case k_alt_s: return search_column(app, st, column, key);
-        case k_alt_m: {
+        case xb::key::alt_s: return search_column(app, st, column, key);
+        case xb::key::alt_m: {
             int index = column_field(app, st, column);
             _lookmemo(app, index >= 0 ? area.field(index).name : std::string());
             return 1;
         }
-        case k_enter:
+        case xb::key::enter:
             if (!st._edit) return 1;
             return edit_cell(app, st, column);
         default: return 1;
@@ -437,7 +437,7 @@ bool dbfbrowse(App& app, int top, int left, int bottom, int right, const std::st
     native::mouseon(app);
 
     con.clear_typeahead();
-    if (area.lastrec() == 0) keyboard(app, {k_down});
+    if (area.lastrec() == 0) keyboard(app, {xb::key::down});
     gl._mpos.fill(-1);
     gl._mpos[1] = g.zlo - 3;
     gl._mpos[2] = g.slo - 1;

@@ -1,4 +1,5 @@
 #include "browse/memo_editor.h"
+#include "runtime/console/keys.h"
 
 #include "runtime/db/workspace.h"
 #include "runtime/forms/memoedit.h"
@@ -51,16 +52,16 @@ int _ufunc2(App& app, EditorFrame& f, int mode, int line, int col) {
         return 0;
     }
     switch (con.last_key()) {
-        case 22:  // Ins
+        case xb::key::ins:
             if (app.rt().settings().insert) {
                 con.say(f._z1, f._s2 - 5, blank);
                 return 22;
             }
             con.say(f._z1, f._s2 - 5, "Ins");
             return 0;
-        case 23: return 32;  // Ctrl-W does nothing
-        case -1: return 23;  // F2: leave at once, nothing saved
-        case 27: {
+        case xb::key::ctrl_w: return 32;  // Ctrl-W does nothing
+        case xb::key::f2: return 23;  // F2: leave at once, nothing saved
+        case xb::key::esc: {
             const std::string answer =
                 ask(app, {"Wollen Sie wirklich aus dem aktuellen Texteditor aussteigen?"},
                     {" ^Nicht speichern ", " ^Speichern ", " ^Abbrechen "})

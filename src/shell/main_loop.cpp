@@ -1,4 +1,5 @@
 #include "shell/main_loop.h"
+#include "runtime/console/keys.h"
 
 #include <cstdlib>
 
@@ -204,7 +205,7 @@ void main_loop(App& app) {
         freigabe(app);
         con.set_color(g._fstandard);
         bind_f1(app);
-        if (con.last_key() == 27) return;
+        if (con.last_key() == xb::key::esc) return;
         con.clear_typeahead();
     }
 }

@@ -1,4 +1,5 @@
 #include "tables/structure_view.h"
+#include "runtime/console/keys.h"
 
 #include <vector>
 
@@ -76,7 +77,7 @@ bool struview(App& app, int row, int col, const std::string& colour) {
         CallbackKey in;
         if (mode == 3) {
             in.key = con.last_key();
-            if (in.key == 255) {
+            if (in.key == xb::key::mouse) {
                 native::mouseon(app);
                 in.left_button = native::meventbut(app, 1);
                 in.click_row = native::meventrow(app);
@@ -117,7 +118,7 @@ bool changedir(App& app, int row, int col, const std::string& colour) {
     std::string saved = fenster(app, row, col, row + 3, col + 42, colour, g._rtyp[4], true);
 
     con.set_cursor(true);
-    con.set_key(27, "_STOPDIR", [&app](const xb::KeyCall&) { _stopdir(app); });
+    con.set_key(xb::key::esc, "_STOPDIR", [&app](const xb::KeyCall&) { _stopdir(app); });
     bind_mouse_key(app, MouseHandler::Proz);
 
     std::string start = native::drivename(fs) + ":\\" + fs.curdir();

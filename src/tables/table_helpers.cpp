@@ -1,4 +1,5 @@
 #include "tables/table_helpers.h"
+#include "runtime/console/keys.h"
 #include "runtime/value/text.h"
 
 #include "runtime/db/workspace.h"
@@ -118,7 +119,7 @@ bool _dbfnam(App& app, const std::string& colour, int row, int col, std::string&
     app.rt().settings().insert = false;
     rest_scree(app, row, col, row + 3, col + 30, saved);
     con.set_color(old_colour);
-    return !(last == 27 || dateiname.empty());
+    return !(last == xb::key::esc || dateiname.empty());
 }
 
 void proz1_1(App& app, MenuContext&) {

@@ -1,4 +1,5 @@
 #include "tables/validation.h"
+#include "runtime/console/keys.h"
 #include "runtime/value/text.h"
 
 #include <vector>
@@ -109,7 +110,7 @@ bool vali_field_decimals(App& app, double decimals) {
 
 bool vali_table_name(App& app, const std::string& entry) {
     xb::Proc p(app.rt(), "_VALI");
-    if (app.console().last_key() == 27) return true;
+    if (app.console().last_key() == xb::key::esc) return true;
     auto& g = app.globals();
     xb::FileSystem& fs = filesystem(app);
     TableNameParts parts = split_table_name(entry);

@@ -1,4 +1,5 @@
 #include "tables/validation_rules.h"
+#include "runtime/console/keys.h"
 #include "runtime/value/text.h"
 
 #include <cmath>
@@ -14,7 +15,12 @@ bool refused_in_table_name(unsigned char c) { return c != '.' && refused_in_fiel
 
 bool is_structure_cursor_key(int key) {
     switch (key) {
-        case 5: case 24: case 18: case 3: case 31: case 30: return true;
+        case xb::key::up:
+        case xb::key::down:
+        case xb::key::pgup:
+        case xb::key::pgdn:
+        case xb::key::ctrl_pgup:
+        case xb::key::ctrl_pgdn: return true;
         default: return false;
     }
 }

@@ -240,7 +240,7 @@ void makemenu(App& app, int nr, Array<std::string, 10>& items, Array<std::string
             leave = true;
         } else if (key == taste::esc || key == taste::alt_x) {
             leave = true;
-        } else if ((key >= 272 && key <= 306) || key == 0) {
+        } else if ((key >= taste::alt_q && key <= taste::alt_m) || key == taste::alt_d) {
             for (int i = 1; i <= g._manz; ++i) {
                 unsigned char letter = hotkey_letter(g._hmenpkt[i]);
                 auto code = taste::key_by_name(std::string("ALT_") + static_cast<char>(letter));

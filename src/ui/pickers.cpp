@@ -1,4 +1,5 @@
 #include "ui/pickers.h"
+#include "runtime/console/keys.h"
 #include "runtime/value/text.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ namespace {
 CallbackKey last_input(App& app) {
     CallbackKey in;
     in.key = app.console().last_key();
-    if (in.key == 255) {
+    if (in.key == xb::key::mouse) {
         native::mouseon(app);
         in.left_button = native::meventbut(app, 1);
         in.click_row = native::meventrow(app);
@@ -105,7 +106,7 @@ std::string dirsmall(App& app, const ChooserHooks& hooks, const std::string& mas
     if (dbf_list) {
         preview_image = save_scree(app, geo.preview_row(), geo.preview_col(), geo.preview_saved_bottom(),
                                    geo.preview_saved_right());
-        con.keyboard(std::string{static_cast<char>(24), static_cast<char>(5)});
+        con.keyboard(std::string{static_cast<char>(xb::key::down), static_cast<char>(xb::key::up)});
     }
 
     xb::Workspace& ws = workspace(app);
@@ -156,7 +157,7 @@ std::string dirsmall(App& app, const ChooserHooks& hooks, const std::string& mas
 
     int choice = xb::achoice(app.rt(), geo.list_top(), geo.list_left(), geo.list_bottom(), geo.list_right(),
                              names, {}, callback);
-    if (con.last_key() == 255 && neupos > 0) choice = neupos;
+    if (con.last_key() == xb::key::mouse && neupos > 0) choice = neupos;
     if (choice < 1 || choice > static_cast<int>(names.size())) return "";
     return names[static_cast<std::size_t>(choice - 1)];
 }
