@@ -14,7 +14,10 @@ namespace karteo {
 
 class App {
 public:
-    explicit App(xb::Backend& backend) : rt_(&backend) { xb::register_form_functions(rt_); }
+    // options: what the program read at start (shell/environment.h).
+    explicit App(xb::Backend& backend, const xb::RuntimeOptions& options = {}) : rt_(&backend, options) {
+        xb::register_form_functions(rt_);
+    }
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 

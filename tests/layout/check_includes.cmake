@@ -8,6 +8,7 @@ cmake_minimum_required(VERSION 3.20)
 #             or any new one) includes itself, other subsystems, ui/, app/
 #             and runtime/, never shell/, and the subsystems never form a circle
 #   shell/    may include everything; main.cpp only shell/ and runtime/
+# and fails on any getenv() in runtime/ (the program passes settings in).
 # Run as: cmake -DSRC=<src dir> -P check_includes.cmake
 if(NOT SRC)
   message(FATAL_ERROR "SRC not set")
@@ -30,6 +31,13 @@ foreach(f ${files})
   folder_of(${f} from)
   if(NOT from MATCHES "^(runtime|app|ui|shell|main)$")
     list(APPEND subsystems ${from})
+  endif()
+  if(from STREQUAL "runtime")
+    # The runtime reads no environment: the program passes settings in.
+    file(STRINGS ${SRC}/${f} env_reads REGEX "getenv[ \t]*\\(")
+    if(env_reads)
+      list(APPEND errors "src/${f}: the runtime reads an environment variable")
+    endif()
   endif()
   file(STRINGS ${SRC}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line ${lines})
