@@ -25,7 +25,7 @@ void set_switch_label(App& app, Switch s, bool on) {
     app.globals()._umenpkt[it.heading][it.item] = std::string(it.text) + (on ? "EIN" : "AUS");
 }
 
-bool freigabe(App& app) {
+void freigabe(App& app) {
     xb::Proc proc(app.rt(), "FREIGABE");
     auto& g = app.globals();
     g._sorton = g._filteron = g._indexon = false;
@@ -38,7 +38,6 @@ bool freigabe(App& app) {
     for (int flag : {1, 5, 6, 9, 10, 34, 41, 42}) g._menpktok[flag] = true;
     g._wahlchang = true;
     g._relok = false;
-    return true;
 }
 
 void set_table_open_enabling(App& app) {

@@ -14,8 +14,8 @@ namespace karteo {
 
 // Back to "no table": switches off filter, sort and index (labels "AUS"),
 // forgets the table name, shows "no table" in the status row and enables
-// only the items that need no table. Always true.
-bool freigabe(App& app);
+// only the items that need no table.
+void freigabe(App& app);
 void set_table_open_enabling(App& app);
 void set_relation_enabling(App& app);
 

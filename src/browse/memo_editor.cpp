@@ -125,7 +125,7 @@ bool _memoinput(App& app, MemoContext& memo, bool do_edit) {
     return true;
 }
 
-bool _lookmemo(App& app, const std::string& field) {
+void _lookmemo(App& app, const std::string& field) {
     xb::Proc p(app.rt(), "_LOOKMEMO");
     xb::WorkArea& area = workspace(app).current();
     int index = area.field_index(field);
@@ -140,7 +140,6 @@ bool _lookmemo(App& app, const std::string& field) {
                      "Eine Bearbeitung ist daher nicht möglich!"_cp});
     }
     app.console().set_cursor(false);
-    return true;
 }
 
 }  // namespace karteo

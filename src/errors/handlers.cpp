@@ -120,11 +120,10 @@ void restore_snapshot(App& app) {
 
 }  // namespace
 
-bool new_fehler(App& app) {
+void new_fehler(App& app) {
     auto& g = app.globals();
     for (int i = 1; i <= 4; ++i) g._errortext[i] = general_error_line(i, g._versi2);
     g._errorart = ErrorKind::neu;
-    return true;
 }
 
 double seconds_of_day(App& app) {

@@ -21,7 +21,9 @@
 
 namespace karteo {
 
-bool new_fehler(App& app);
+// Makes the next run-time error an unexpected one again: the general error
+// text and kind neu (start-up and every closing user-expression dialog).
+void new_fehler(App& app);
 
 // Writes one log file for the error and returns its name; nullopt when the
 // drive write test gave up. handler: the log name ("EXPR_ERROR", ...).

@@ -45,7 +45,7 @@ bool ask_retry(App& app, const std::vector<std::string>& lines, const std::vecto
 
 }  // namespace
 
-bool usenet(App& app, const std::string& name, bool exclusive) {
+void usenet(App& app, const std::string& name, bool exclusive) {
     xb::Proc p(app.rt(), "USENET");
     xb::Workspace& ws = workspace(app);
     ws.current().close();
@@ -58,7 +58,7 @@ bool usenet(App& app, const std::string& name, bool exclusive) {
                 [&] { return ws.use(name, exclusive ? xb::UseMode::Exclusive : xb::UseMode::Default); });
             return opened && !ws.neterr();
         });
-        if (ok) return true;
+        if (ok) return;
         if (!ask_retry(app,
                        {"Netzwerkfehler!!", "Öffnen der Datenbank '"_cp + xb::upper(name) + "' zur Zeit",
                         "nicht möglich! Soll es nochmals versucht werden?"_cp},
@@ -67,7 +67,7 @@ bool usenet(App& app, const std::string& name, bool exclusive) {
     }
 }
 
-bool appendnet(App& app) {
+void appendnet(App& app) {
     xb::Proc p(app.rt(), "APPENDNET");
     xb::Workspace& ws = workspace(app);
     for (;;) {
@@ -75,7 +75,7 @@ bool appendnet(App& app) {
             ws.set_neterr(false);
             return app.rt().guarded([&] { return ws.current().append_blank(); }) && !ws.neterr();
         });
-        if (ok) return true;
+        if (ok) return;
         if (!ask_retry(app,
                        {"Netzwerkfehler!!", "Ein Anfügen eines Datensatzes ist zur Zeit nicht möglich!"_cp,
                         "Soll es trotzdem nochmals versucht werden?"},
@@ -84,7 +84,7 @@ bool appendnet(App& app) {
     }
 }
 
-bool create_(App& app, const std::string& newfile, const std::string& structfile) {
+void create_(App& app, const std::string& newfile, const std::string& structfile) {
     xb::Proc p(app.rt(), "CREATE_");
     if (!drive_read(app)) throw xb::Break{};
     xb::Workspace& ws = workspace(app);
@@ -93,7 +93,6 @@ bool create_(App& app, const std::string& newfile, const std::string& structfile
         ws.create_structure_table(newfile);
     else
         ws.create_from(newfile, structfile);
-    return true;
 }
 
 bool _dbfnam(App& app, const std::string& colour, int row, int col, std::string& dateiname) {

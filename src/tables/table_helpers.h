@@ -24,17 +24,17 @@
 namespace karteo {
 
 // Closes the current area's table, then opens name (a DOS path, usually
-// _DIR + file name) in it. Returns true; throws xb::Break when the user
+// _DIR + file name) in it; throws xb::Break when the user
 // gives up.
-bool usenet(App& app, const std::string& name, bool exclusive);
+void usenet(App& app, const std::string& name, bool exclusive);
 // APPEND BLANK in the current area with the same retry; the new record is
 // current afterwards. Throws xb::Break when the user gives up.
-bool appendnet(App& app);
+void appendnet(App& app);
 // newfile and structfile are DOS paths; an empty structfile makes an empty
 // structure table (FIELD_NAME C10, FIELD_TYPE C1, FIELD_LEN N3, FIELD_DEC
 // N3). The current area is left without a table. Throws xb::Break when the
 // drive cannot be written and the user gave up.
-bool create_(App& app, const std::string& newfile, const std::string& structfile);
+void create_(App& app, const std::string& newfile, const std::string& structfile);
 
 // The table-name dialog: a window at (row, col) with the entry "*.DBF"
 // (55 characters, 15 visible), checked by _VALI case 5. Writes the trimmed

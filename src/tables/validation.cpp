@@ -51,7 +51,7 @@ const std::string kCheckYourself = "Bitte Ursache selbst überprüfen!"_cp;
 
 }  // namespace
 
-bool _wronginpu(App& app, int nr) {
+void _wronginpu(App& app, int nr) {
     static const char* const texts[] = {"Ihre Eingabe ist nicht korrekt!",
                                         "Dieser Feldname ist schon vorhanden!",
                                         "Der Feldbezeichner muß mit einem Buchstaben beginnen!"};
@@ -60,7 +60,6 @@ bool _wronginpu(App& app, int nr) {
     app.console().tone(100, 2);
     ask(app, lines, {});  // no button: the line shows until a key or 3 seconds
     app.console().set_cursor(true);
-    return true;
 }
 
 bool vali_field_name(App& app, const std::string& entry, long row) {

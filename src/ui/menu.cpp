@@ -55,12 +55,12 @@ void call_help(App& app, const std::string& proz, int entry) {
 
 }  // namespace
 
-bool buchstabe_(App& app, int row, int col, const std::string& text, const std::string& hotcolour) {
+void buchstabe_(App& app, int row, int col, const std::string& text, const std::string& hotcolour) {
     auto& con = app.console();
     int p = hotkey_position(text);
     if (p == 0) {
         con.say(row, col, text);
-        return true;
+        return;
     }
     const std::string before = text.substr(0, static_cast<std::size_t>(p - 1));
     const std::string letter = text.substr(static_cast<std::size_t>(p), 1);
@@ -72,18 +72,16 @@ bool buchstabe_(App& app, int row, int col, const std::string& text, const std::
         con.say(row, col + p - 1, letter);
     }
     con.say(row, col + p, rest);
-    return true;
 }
 
-bool textzeile(App& app, const std::string& text, int row, const std::string& align,
+void textzeile(App& app, const std::string& text, int row, const std::string& align,
                const std::string& colour) {
     ColourGuard keep(app);
     app.console().set_color(colour);
     app.console().say(row, 0, textzeile_row(text, align));
-    return true;
 }
 
-bool menuecreat(App& app) {
+void menuecreat(App& app) {
     xb::Proc proc(app.rt(), "MENUECREAT");
     auto& con = app.console();
     auto& g = app.globals();
@@ -113,7 +111,6 @@ bool menuecreat(App& app) {
     }
     makemenu(app, g._hmenwahl, g._umenpkt[g._hmenwahl], g._umess[g._hmenwahl]);
     if (con.last_key() == taste::alt_x) run_exit_hook(app);
-    return true;
 }
 
 void makemenu(App& app, int nr, Array<std::string, 10>& items, Array<std::string, 10>& messages) {

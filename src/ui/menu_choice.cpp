@@ -7,7 +7,7 @@
 
 namespace karteo {
 
-bool menuechoic(App& app, MenuContext& menu) {
+void menuechoic(App& app, MenuContext& menu) {
     xb::Proc proc(app.rt(), "MENUECHOIC");
     auto& g = app.globals();
     auto& con = app.console();
@@ -22,7 +22,6 @@ bool menuechoic(App& app, MenuContext& menu) {
     con.set_cursor(false);
     rest_scree(app, 2, 0, g._zmessage, 79, saved);
     bind_alt_x(app);
-    return true;
 }
 
 void bind_alt_x(App& app) {

@@ -9,8 +9,8 @@ namespace karteo {
 
 // Runs the chosen item's action "PROZ" + h + "_" + u when the item is
 // enabled, first falling back to "no table" when the table went away; the
-// screen below the menu bar comes back afterwards. Always true.
-bool menuechoic(App& app, MenuContext& menu);
+// screen below the menu bar comes back afterwards.
+void menuechoic(App& app, MenuContext& menu);
 
 // SET KEY ALT_X TO PROZ1_10 (the exit question), SET KEY F1 TO HELP.
 void bind_alt_x(App& app);
