@@ -15,7 +15,8 @@
 // "subscript range". Each call empties both arrays first, so nothing of an
 // earlier question shows; the tone, if any, is the caller's
 // (app.console().tone(...)) and sounds before the box, as the program does.
-// With buttons the call waits for the answer; the screen, the colour and
+// With buttons the call waits for the answer; without buttons (ask with {})
+// the box shows until a key or the timeout. The screen, the colour and
 // _MPOS are as before when it returns.
 #pragma once
 
