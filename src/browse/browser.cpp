@@ -290,7 +290,9 @@ void _fktclear(App& app) {
 void _fktleer(App& app) {
     auto& con = app.console();
     bind_f1(app);
-    for (int key : {5, 24, 22, -1, -2, -3, -4, -5, -6, -7}) con.clear_key(key);
+    for (int key : {xb::key::up, xb::key::down, xb::key::ins, xb::key::f2, xb::key::f3, xb::key::f4, xb::key::f5,
+                    xb::key::f6, xb::key::f7, xb::key::f8})
+        con.clear_key(key);
 }
 
 // ---- the user function ---------------------------------------------------------
