@@ -6,6 +6,14 @@
 // does nothing; its enabling and display are complete all the same. The
 // exit and help hooks let the menu engine and the key bindings reach the
 // exit question and the help without knowing the folders that provide them.
+//
+// A folder adds its actions in its own actions.cpp, declared in its
+// actions.h, and shell/actions.cpp (register_menu_actions) calls it:
+//   void register_query_actions(App& app) {
+//       add_menu_action(app, "PROZ2_5", [](App& a, MenuContext& m) { proz2_5(a, m); });
+//   }
+// An action relabels its own item through MenuContext (_umpkt) or, for the
+// switch items, set_switch_label (app/enabling.h).
 #pragma once
 
 #include <string>
