@@ -37,12 +37,6 @@ bool attempt_series(App& app, Op&& op) {
     return false;
 }
 
-// The lock-conflict question after the long high tone; true for "J".
-bool ask_retry(App& app, const std::vector<std::string>& lines, const std::vector<std::string>& buttons) {
-    app.console().tone(800, 10);
-    return ask(app, lines, buttons).is('J');
-}
-
 }  // namespace
 
 void usenet(App& app, const std::string& name, bool exclusive) {
@@ -59,10 +53,12 @@ void usenet(App& app, const std::string& name, bool exclusive) {
             return opened && !ws.neterr();
         });
         if (ok) return;
-        if (!ask_retry(app,
-                       {"Netzwerkfehler!!", "Öffnen der Datenbank '"_cp + xb::upper(name) + "' zur Zeit",
-                        "nicht möglich! Soll es nochmals versucht werden?"_cp},
-                       {" ^Ja ", " ^Nein "}))
+        app.console().tone(800, 10);
+        if (!ask(app,
+                 {"Netzwerkfehler!!", "Öffnen der Datenbank '"_cp + xb::upper(name) + "' zur Zeit",
+                  "nicht möglich! Soll es nochmals versucht werden?"_cp},
+                 {" ^Ja ", " ^Nein "})
+                 .is('J'))
             throw xb::Break{};
     }
 }
@@ -76,10 +72,12 @@ void appendnet(App& app) {
             return app.rt().guarded([&] { return ws.current().append_blank(); }) && !ws.neterr();
         });
         if (ok) return;
-        if (!ask_retry(app,
-                       {"Netzwerkfehler!!", "Ein Anfügen eines Datensatzes ist zur Zeit nicht möglich!"_cp,
-                        "Soll es trotzdem nochmals versucht werden?"},
-                       {"^Ja", "^Nein"}))
+        app.console().tone(800, 10);
+        if (!ask(app,
+                 {"Netzwerkfehler!!", "Ein Anfügen eines Datensatzes ist zur Zeit nicht möglich!"_cp,
+                  "Soll es trotzdem nochmals versucht werden?"},
+                 {"^Ja", "^Nein"})
+                 .is('J'))
             throw xb::Break{};
     }
 }
