@@ -7,6 +7,7 @@
 // std::runtime_error) and reported on standard error with exit status 1.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,7 +26,11 @@ namespace xbbench {
 // (KARTEO_DRIVES honoured) and one workspace over it; a base of Engine, so
 // that both exist before its environment is made over them.
 struct EngineFiles {
-    EngineFiles() : files(xb::FileSystem::from_environment()), workspace(files) {}
+    EngineFiles() : files(drives_setting(), ""), workspace(files) {}
+    static std::string drives_setting() {
+        const char* d = std::getenv("KARTEO_DRIVES");
+        return d ? d : "";
+    }
     xb::FileSystem files;
     xb::Workspace workspace;
 };

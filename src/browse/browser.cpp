@@ -1,4 +1,6 @@
 #include "browse/browser.h"
+#include "runtime/console/keys.h"
+#include "runtime/value/text.h"
 
 #include <algorithm>
 
@@ -8,9 +10,9 @@
 #include "runtime/forms/read.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
-#include "shell/actions.h"
-#include "shell/status.h"
-#include "shell/tables_bridge.h"
+#include "ui/menu_choice.h"
+#include "ui/status.h"
+#include "app/engine.h"
 #include "tables/table_helpers.h"
 #include "tables/validation_rules.h"
 #include "ui/layout.h"
@@ -18,15 +20,13 @@
 #include "ui/mouse_handlers.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
 using namespace xb::literals;
 
 namespace {
-
-constexpr int k_up = 5, k_down = 24, k_left = 19, k_right = 4, k_enter = 13, k_esc = 27;
-constexpr int k_ins = 22, k_del = 7, k_ctrl_home = 29, k_mouse = 255, k_alt_s = 287, k_alt_m = 306;
 
 void keyboard(App& app, std::initializer_list<int> keys) {
     std::string bytes;
@@ -38,21 +38,7 @@ void marker(App& app, BrowseState& st, const std::string& text) {
     app.console().say(st.g.marker_row(), st.g.marker_col(), text);
 }
 
-std::string upper_cp(std::string s) {
-    for (char& c : s) c = static_cast<char>(xb::cp437_upper(static_cast<unsigned char>(c)));
-    return s;
-}
 
-bool ask(App& app, std::initializer_list<std::string> lines, std::initializer_list<std::string> buttons,
-         const char* yes) {
-    auto& g = app.globals();
-    clear_message(app);
-    int i = 1;
-    for (const auto& l : lines) g._mtext[i++] = l;
-    i = 1;
-    for (const auto& b : buttons) g._mbutton[i++] = b;
-    return meldung(app) == yes;
-}
 
 // The field the grid column shows (1-based column), -1 when none.
 int column_field(App& app, const BrowseState& st, int column) {
@@ -78,11 +64,11 @@ bool values_equal(const xb::Value& a, const xb::Value& b) {
 bool record_matches(const xb::Value& field, const xb::Value& entry, bool substring) {
     if (field.type() == xb::Type::C) {
         if (substring) {
-            std::string needle = upper_cp(trim_both(entry.text()));
-            return upper_cp(field.text()).find(needle) != std::string::npos;
+            std::string needle = xb::upper(xb::alltrim(entry.text()));
+            return xb::upper(field.text()).find(needle) != std::string::npos;
         }
-        std::string content = trim_both(field.text());
-        std::string prefix = trim_both(entry.text());
+        std::string content = xb::alltrim(field.text());
+        std::string prefix = xb::alltrim(entry.text());
         return content.compare(0, prefix.size(), prefix) == 0 && prefix.size() <= content.size();
     }
     return values_equal(field, entry);
@@ -123,18 +109,15 @@ int search_column(App& app, BrowseState& st, int column, int key) {
     con.set_cursor(false);
     rest_scree(app, top, left, top + 3, left + setup.width, image);
     g._mpos = hot_spots;
-    if (last == k_esc) return 2;
+    if (last == xb::key::esc) return 2;
 
-    const bool substring = f.type == 'C' && key == k_alt_s;
+    const bool substring = f.type == 'C' && key == xb::key::alt_s;
     bool exact = app.rt().settings().exact;
     if (f.type == 'C' && !substring) app.rt().settings().exact = false;
     bool first_pass = true;
     for (;;) {
         std::uint32_t remembered = area.recno();
-        clear_message(app);
-        g._mtext[1] = "Die Suche läuft gerade ..."_cp;
-        WinData notice;
-        meldung(app, 0, &notice);
+        WinData searching = show_notice(app, {"Die Suche läuft gerade ..."_cp});
         bool hit = false;
         if (first_pass) area.skip(1);
         for (; !area.eof(); area.skip(1)) {
@@ -144,7 +127,7 @@ int search_column(App& app, BrowseState& st, int column, int key) {
             }
             con.tick();
         }
-        rest_scree(app, notice);
+        rest_scree(app, searching);
         if (hit) break;
         area.go_to(remembered);
         con.tone(100, 3);
@@ -152,7 +135,8 @@ int search_column(App& app, BrowseState& st, int column, int key) {
                  {"Die Suche beginnend von der momentanen Position",
                   "war erfolglos! Soll nun die Suche am Anfang der",
                   "aktuellen Datei fortgesetzt werden?"},
-                 {" ^Ja ", " ^Abbrechen "}, "J"))
+                 {" ^Ja ", " ^Abbrechen "})
+                 .is('J'))
             break;
         area.go_top();
         first_pass = false;
@@ -190,7 +174,7 @@ int edit_cell(App& app, BrowseState& st, int column) {
     bind_f1(app);
     con.set_cursor(false);
 
-    if (last != k_esc && changed) {
+    if (last != xb::key::esc && changed) {
         area.put(index, value);
     } else {
         st._einfueg = false;
@@ -198,10 +182,10 @@ int edit_cell(App& app, BrowseState& st, int column) {
     if (st._einfueg) {
         st._feldneu = true;
         st._einfueg = false;
-        keyboard(app, {k_right, k_enter});
+        keyboard(app, {xb::key::right, xb::key::enter});
     }
     if (st._feldneu && column < static_cast<int>(st._dbffeld.size()))
-        keyboard(app, {k_right, k_enter});
+        keyboard(app, {xb::key::right, xb::key::enter});
     else
         st._feldneu = false;
     return 2;
@@ -218,11 +202,11 @@ int mouse_click(App& app, BrowseState& st) {
     const int cell_row = con.row();
     const BrowseLayout& g = st.g;
     if (r == g.triangle_row() && c == g.left_triangle_col()) {
-        keyboard(app, {k_left});
+        keyboard(app, {xb::key::left});
         return 2;
     }
     if (r == g.triangle_row() && c == g.right_triangle_col()) {
-        keyboard(app, {k_right});
+        keyboard(app, {xb::key::right});
         return 2;
     }
     if (r == g.close_row() && c == g.close_col()) return 0;
@@ -230,15 +214,15 @@ int mouse_click(App& app, BrowseState& st) {
         if (r == g.first_data_row()) {
             area.skip(-1);
             if (area.bof())
-                keyboard(app, {k_up});
+                keyboard(app, {xb::key::up});
             else if (native::mbutton(app, 1))
-                keyboard(app, {k_mouse});
+                keyboard(app, {xb::key::mouse});
         } else if (r == g.zru) {
             area.skip(1);
             if (area.eof())
-                keyboard(app, {k_down});
+                keyboard(app, {xb::key::down});
             else if (native::mbutton(app, 1))
-                keyboard(app, {k_mouse});
+                keyboard(app, {xb::key::mouse});
         } else {
             long target = scroll_click_record(r, g.zlo, g.zru, static_cast<long>(area.lastrec()));
             // On a short table the upper rows give 0; GOTO 0 would leave the
@@ -295,8 +279,10 @@ int dbscreen(App& app, BrowseState& st) {
 void _fktclear(App& app) {
     auto& con = app.console();
     auto end_entry = [&app](const xb::KeyCall&) { xb::clear_gets(app.rt()); };
-    for (int key : {28, 5, 24, -1, -2, -3, -4, -5, -6, -7}) con.set_key(key, "CLEAR_GETS", end_entry);
-    con.set_key(22, "INSERT", [&app](const xb::KeyCall&) {
+    for (int key : {xb::key::f1, xb::key::up, xb::key::down, xb::key::f2, xb::key::f3, xb::key::f4, xb::key::f5,
+                    xb::key::f6, xb::key::f7, xb::key::f8})
+        con.set_key(key, "CLEAR_GETS", end_entry);
+    con.set_key(xb::key::ins, "INSERT", [&app](const xb::KeyCall&) {
         app.rt().settings().insert = !app.rt().settings().insert;
     });
 }
@@ -304,7 +290,9 @@ void _fktclear(App& app) {
 void _fktleer(App& app) {
     auto& con = app.console();
     bind_f1(app);
-    for (int key : {5, 24, 22, -1, -2, -3, -4, -5, -6, -7}) con.clear_key(key);
+    for (int key : {xb::key::up, xb::key::down, xb::key::ins, xb::key::f2, xb::key::f3, xb::key::f4, xb::key::f5,
+                    xb::key::f6, xb::key::f7, xb::key::f8})
+        con.clear_key(key);
 }
 
 // ---- the user function ---------------------------------------------------------
@@ -341,8 +329,8 @@ int fktbrowse(App& app, BrowseState& st, int mode, int column) {
             con.clear_typeahead();
             return 1;
         case 3:
-            if (st._edit && con.last_key() == k_down)
-                keyboard(app, {k_ins});
+            if (st._edit && con.last_key() == xb::key::down)
+                keyboard(app, {xb::key::ins});
             else
                 dbscreen(app, st);
             marker(app, st, "     <EOF>");
@@ -352,9 +340,9 @@ int fktbrowse(App& app, BrowseState& st, int mode, int column) {
 
     const int key = con.last_key();
     switch (key) {
-        case k_mouse: return mouse_click(app, st);
-        case k_esc: return 0;
-        case k_del:
+        case xb::key::mouse: return mouse_click(app, st);
+        case xb::key::esc: return 0;
+        case xb::key::del:
             if (!st._edit || area.bof() || area.eof()) return 1;
             if (area.deleted()) {
                 area.recall_record();
@@ -363,30 +351,31 @@ int fktbrowse(App& app, BrowseState& st, int mode, int column) {
                 native::mouseoff(app);
                 con.tone(100, 2);
                 if (ask(app, {"Wollen Sie den aktuellen Datensatz wirklich löschen?"_cp},
-                        {" ^Ja ", " ^Nein ", " ^Abbrechen "}, "J")) {
+                        {" ^Ja ", " ^Nein ", " ^Abbrechen "})
+                        .is('J')) {
                     area.delete_record();
                     area.skip(1);
                 }
             }
-            keyboard(app, {k_up, k_down});
+            keyboard(app, {xb::key::up, xb::key::down});
             dbscreen(app, st);
             return 1;
-        case k_ins:
+        case xb::key::ins:
             if (!st._edit) return 1;
             appendnet(app);
-            keyboard(app, {k_ctrl_home, k_enter});
+            keyboard(app, {xb::key::ctrl_home, xb::key::enter});
             st._einfueg = true;
             dbscreen(app, st);
             return 2;
         case 'S':
         case 's':
-        case k_alt_s: return search_column(app, st, column, key);
-        case k_alt_m: {
+        case xb::key::alt_s: return search_column(app, st, column, key);
+        case xb::key::alt_m: {
             int index = column_field(app, st, column);
             _lookmemo(app, index >= 0 ? area.field(index).name : std::string());
             return 1;
         }
-        case k_enter:
+        case xb::key::enter:
             if (!st._edit) return 1;
             return edit_cell(app, st, column);
         default: return 1;
@@ -412,12 +401,9 @@ bool dbfbrowse(App& app, int top, int left, int bottom, int right, const std::st
         const std::string& name = area.field(i).name;
         if (name.find('\xE1') != std::string::npos) {  // "ß"
             con.tone(100, 1);
-            clear_message(app);
-            gl._mtext[1] = "Die aktuelle Tabelle besitzt einen nicht gültigen"_cp;
-            gl._mtext[2] = "Feldnamen (" + upper_cp(name) + "). Ändern Sie das 'ß' in"_cp;
-            gl._mtext[3] = "ein 'ss' um und wählen diesen Menüpunkt erneut an!"_cp;
-            gl._mbutton[1] = " ^Ok ";
-            meldung(app);
+            notice(app, {"Die aktuelle Tabelle besitzt einen nicht gültigen"_cp,
+                         "Feldnamen (" + xb::upper(name) + "). Ändern Sie das 'ß' in"_cp,
+                         "ein 'ss' um und wählen diesen Menüpunkt erneut an!"_cp});
             return false;
         }
         st._dbffeld.push_back(name);
@@ -449,11 +435,11 @@ bool dbfbrowse(App& app, int top, int left, int bottom, int right, const std::st
     }
     con.say(g.triangle_row(), g.left_triangle_col(), "\x11");
     con.say(g.triangle_row(), g.right_triangle_col(), "\x10");
-    con.say(g.title_row(), g.title_col(), "DATEI: " + upper_cp(area.alias()) + ".DBF");
+    con.say(g.title_row(), g.title_col(), "DATEI: " + xb::upper(area.alias()) + ".DBF");
     native::mouseon(app);
 
     con.clear_typeahead();
-    if (area.lastrec() == 0) keyboard(app, {k_down});
+    if (area.lastrec() == 0) keyboard(app, {xb::key::down});
     gl._mpos.fill(-1);
     gl._mpos[1] = g.zlo - 3;
     gl._mpos[2] = g.slo - 1;

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "browse/browse_layout.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "ui/menu.h"
 
 namespace karteo {
@@ -55,7 +55,11 @@ struct BrowseState {
 // "ß"; true after the browse ended.
 bool dbfbrowse(App& app, int top, int left, int bottom, int right, const std::string& colour,
                bool edit, bool shadow, const BrowseHints* hints = nullptr);
+// Answers each key of the browse grid: moving, searching, editing,
+// appending and deleting records; returns the grid's next action.
 int fktbrowse(App& app, BrowseState& st, int mode, int column);
+// Refreshes the scroll bar, the deleted and append markers and the record
+// counter beside the grid; 0 (the grid goes on).
 int dbscreen(App& app, BrowseState& st);
 void _fktclear(App& app);
 void _fktleer(App& app);

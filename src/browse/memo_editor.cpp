@@ -1,14 +1,16 @@
 #include "browse/memo_editor.h"
+#include "runtime/console/keys.h"
 
 #include "runtime/db/workspace.h"
 #include "runtime/forms/memoedit.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "ui/message_box.h"
 #include "ui/mouse_handlers.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
@@ -50,23 +52,20 @@ int _ufunc2(App& app, EditorFrame& f, int mode, int line, int col) {
         return 0;
     }
     switch (con.last_key()) {
-        case 22:  // Ins
+        case xb::key::ins:
             if (app.rt().settings().insert) {
                 con.say(f._z1, f._s2 - 5, blank);
                 return 22;
             }
             con.say(f._z1, f._s2 - 5, "Ins");
             return 0;
-        case 23: return 32;  // Ctrl-W does nothing
-        case -1: return 23;  // F2: leave at once, nothing saved
-        case 27: {
-            auto& g = app.globals();
-            clear_message(app);
-            g._mtext[1] = "Wollen Sie wirklich aus dem aktuellen Texteditor aussteigen?";
-            g._mbutton[1] = " ^Nicht speichern ";
-            g._mbutton[2] = " ^Speichern ";
-            g._mbutton[3] = " ^Abbrechen ";
-            std::string answer = meldung(app);
+        case xb::key::ctrl_w: return 32;  // Ctrl-W does nothing
+        case xb::key::f2: return 23;  // F2: leave at once, nothing saved
+        case xb::key::esc: {
+            const std::string answer =
+                ask(app, {"Wollen Sie wirklich aus dem aktuellen Texteditor aussteigen?"},
+                    {" ^Nicht speichern ", " ^Speichern ", " ^Abbrechen "})
+                    .letter;
             if (answer == "S") {
                 f._speich = true;
                 return 23;
@@ -126,7 +125,7 @@ bool _memoinput(App& app, MemoContext& memo, bool do_edit) {
     return true;
 }
 
-bool _lookmemo(App& app, const std::string& field) {
+void _lookmemo(App& app, const std::string& field) {
     xb::Proc p(app.rt(), "_LOOKMEMO");
     xb::WorkArea& area = workspace(app).current();
     int index = area.field_index(field);
@@ -137,15 +136,10 @@ bool _lookmemo(App& app, const std::string& field) {
         _memoinput(app, memo, true);
     } else {
         app.console().tone(800, 2);
-        auto& g = app.globals();
-        clear_message(app);
-        g._mtext[1] = "Das aktuelle Feld ist kein Memofeld!";
-        g._mtext[2] = "Eine Bearbeitung ist daher nicht möglich!"_cp;
-        g._mbutton[1] = " ^Ok ";
-        meldung(app);
+        notice(app, {"Das aktuelle Feld ist kein Memofeld!",
+                     "Eine Bearbeitung ist daher nicht möglich!"_cp});
     }
     app.console().set_cursor(false);
-    return true;
 }
 
 }  // namespace karteo

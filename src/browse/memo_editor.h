@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace karteo {
 
@@ -41,6 +41,6 @@ struct MemoContext {
 };
 bool _memoinput(App& app, MemoContext& memo, bool do_edit);
 // Alt-M in the grid: edits a memo field, refuses any other field.
-bool _lookmemo(App& app, const std::string& field);
+void _lookmemo(App& app, const std::string& field);
 
 }  // namespace karteo

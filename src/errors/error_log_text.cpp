@@ -4,20 +4,13 @@
 #include <cstdio>
 
 #include "runtime/value/cp437.h"
+#include "runtime/value/text.h"
 
 namespace karteo {
 
 using namespace xb::literals;
 
-namespace {
-std::string trim(const std::string& s) {
-    auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
 
-}  // namespace
 
 std::string general_error_line(int n, const std::string& versi2) {
     switch (n) {
@@ -48,7 +41,7 @@ std::string error_log_text(const std::string& date_text, const std::string& time
     std::string t;
     t += "Auftreten des Fehlers am " + date_text + " um " + time_text + crlf;
     t += "Fehlerprozedur: " + handler + crlf;
-    t += "Fehlermeldung:  " + trim(message) + crlf;
+    t += "Fehlermeldung:  " + xb::alltrim(message) + crlf;
     t += "In Modul:       '" + proc + "' Zeile " + std::to_string(line) + crlf;
     t += "Zusätzliche Information: in Variable "_cp + fourth + crlf;
     return t;

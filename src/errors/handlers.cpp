@@ -6,11 +6,13 @@
 #include "errors/error_log_text.h"
 #include "runtime/os/filesystem.h"
 #include "runtime/value/cp437.h"
-#include "shell/file_helpers.h"
-#include "shell/status.h"
-#include "shell/tables_bridge.h"
+#include "tables/file_helpers.h"
+#include "ui/status.h"
+#include "app/enabling.h"
+#include "app/engine.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
@@ -41,18 +43,25 @@ std::string time_text(const xb::LocalTime& t) {
     return buf;
 }
 
+// The five lines of _ERRORTEXT as the message box shows them.
+std::vector<std::string> error_lines(App& app) {
+    auto& g = app.globals();
+    return {g._errortext[1], g._errortext[2], g._errortext[3], g._errortext[4], g._errortext[5]};
+}
+
 // Reopens the dialog's table as it was when the dialog opened.
 void restore_snapshot(App& app) {
     auto& g = app.globals();
-    if (g._relok || g._fehler1.empty()) return;
+    const RecoverySnapshot& snap = g.recovery;
+    if (g._relok || snap.table.empty()) return;
     auto& area = workspace(app).current();
     area.close();
-    area.use(g._fehler1, xb::UseMode::Exclusive);
-    if (!g._fehler2.empty()) {
-        open_index(app, g._fehler2);
+    area.use(snap.table, xb::UseMode::Exclusive);
+    if (!snap.index.empty()) {
+        open_index(app, snap.index);
         area.go_top();
     }
-    area.set_filter(g._fehler3);
+    area.set_filter(snap.filter);
 }
 
 // Steps 1-11 of the expression, undefined-identifier, misc and db handlers.
@@ -70,11 +79,11 @@ void restore_snapshot(App& app) {
         close_current_indexes(app);
         if (!g._relok) {
             g._indexon = false;
-            g._umenpkt[2][7] = "^Indizieren      AUS";
+            set_switch_label(app, Switch::index, false);
             _aktdbfdat(app, g._fmenline, table_open(app) ? 1 : 0);
         }
     }
-    const bool neu = g._errorart == "neu";
+    const bool neu = g._errorart == ErrorKind::neu;
     if (neu) g._errortext[5] = error_detail_line(e.full_message(), proc, line);
     if (neu) {
         auto file = log_fehler(app, log_name, e, fourth);
@@ -98,14 +107,11 @@ void restore_snapshot(App& app) {
     }
     // The lines are filled only now: the drive test of the log asks through
     // the same message arrays and would leave its own question there.
-    clear_message(app);
-    for (int i = 1; i <= 5; ++i) g._mtext[i] = g._errortext[i];
-    g._mbutton[1] = " ^Ok ";
     con.tone(800, 10);
-    meldung(app);
-    if (!neu && !g._errwin.empty()) rest_scree(app, 0, 0, 24, 79, g._errwin);
+    notice(app, error_lines(app));
+    if (!neu && !g.recovery.screen.empty()) rest_scree(app, 0, 0, 24, 79, g.recovery.screen);
     con.set_pos(row, col);
-    if (g._errorart == "FILTER") {
+    if (!neu && g.recovery.clear_filter) {
         auto& area = workspace(app).current();
         if (area.used()) area.set_filter("");
     }
@@ -114,11 +120,10 @@ void restore_snapshot(App& app) {
 
 }  // namespace
 
-bool new_fehler(App& app) {
+void new_fehler(App& app) {
     auto& g = app.globals();
     for (int i = 1; i <= 4; ++i) g._errortext[i] = general_error_line(i, g._versi2);
-    g._errorart = "neu";
-    return true;
+    g._errorart = ErrorKind::neu;
 }
 
 double seconds_of_day(App& app) {
@@ -169,17 +174,13 @@ bool print_erro(App& app, const xb::Error&) {
     auto& g = app.globals();
     auto& con = app.console();
     const int row = con.row(), col = con.col();
-    clear_message(app);
     g._errortext[1] = "Ein Druckerfehler ist im Moment aufgetreten!";
     g._errortext[2] = "Überprüfen Sie bitte Ihren Drucker und starten Sie"_cp;
     g._errortext[3] = "einen erneuten Versuch!";
     g._errortext[4] = "";
     g._errortext[5] = "";
-    for (int i = 1; i <= 5; ++i) g._mtext[i] = g._errortext[i];
-    g._mbutton[1] = " ^Ok ";
-    g._mbutton[2] = " ^Abbruch ";
     con.tone(800, 10);
-    if (meldung(app) == "O") return true;
+    if (ask(app, error_lines(app), {" ^Ok ", " ^Abbruch "}).is('O')) return true;
     con.set_pos(row, col);
     throw xb::Break{};
 }

@@ -1,14 +1,16 @@
 // The run-time error handlers (EXPR_ERROR, UNDEF_ERRO, MISC_ERROR,
 // DB_ERROR, PRINT_ERRO), NEW_FEHLER and the error log LOG_FEHLER.
 //
-// Two situations, told apart by _ERRORART:
-//   "neu"      -- an unexpected error: the general five-line message with the
+// Two situations, told apart by the error kind _ERRORART (app/recovery.h):
+//   neu        -- an unexpected error: the general five-line message with the
 //                 detail line, one log file "F" + five digits + ".ERR" in the
 //                 current directory, BREAK to the main loop.
 //   any other  -- a user expression failed inside a dialog: the dialog's own
 //                 lines, the table reopened (exclusively) from the recovery
-//                 snapshot _FEHLER1.._FEHLER3, the screen from _ERRWIN, BREAK
+//                 snapshot (table, index, filter; the filter dropped when the
+//                 snapshot says clear_filter), the snapshot's screen, BREAK
 //                 back into the dialog's recovery point. Nothing is logged.
+//                 The handlers read only the snapshot, never which dialog.
 // The printer handler asks to retry (returns true) or breaks.
 // Every handler except the printer's ends with xb::Break.
 #pragma once
@@ -17,11 +19,13 @@
 #include <string>
 
 #include "runtime/value/error.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace karteo {
 
-bool new_fehler(App& app);
+// Makes the next run-time error an unexpected one again: the general error
+// text and kind neu (start-up and every closing user-expression dialog).
+void new_fehler(App& app);
 
 // Writes one log file for the error and returns its name; nullopt when the
 // drive write test gave up. handler: the log name ("EXPR_ERROR", ...).

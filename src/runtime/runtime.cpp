@@ -8,17 +8,12 @@
 
 namespace xb {
 
-namespace {
-FileSystem make_filesystem(const std::string& cwd) {
-    if (cwd.empty()) return FileSystem::from_environment();
-    const char* drives = std::getenv("KARTEO_DRIVES");
-    return FileSystem(drives ? drives : "", cwd);
-}
-}  // namespace
+Runtime::Runtime(Backend* backend, std::string cwd) : Runtime(backend, RuntimeOptions{"", std::move(cwd), ""}) {}
 
-Runtime::Runtime(Backend* backend, std::string cwd)
-    : console_(settings_, backend), fs_(make_filesystem(cwd)), workspace_(fs_),
+Runtime::Runtime(Backend* backend, const RuntimeOptions& options)
+    : console_(settings_, backend), fs_(options.drives, options.cwd), workspace_(fs_),
       printer_(&fs_, &error_handlers_) {
+    printer_.set_port(options.lpt1);
     workspace_.attach(*this);
     register_standard_functions(functions_);
     register_table_functions(functions_, workspace_);

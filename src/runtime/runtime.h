@@ -42,12 +42,19 @@ struct ReadState {
     int depth = 0;                 // READs running
 };
 
+// What the program passes in at start; the runtime reads no environment.
+struct RuntimeOptions {
+    std::string drives;  // further DOS drives: "A=/media/floppy;D=/srv" (FileSystem)
+    std::string cwd;     // host directory the program starts in ("" = the process's own)
+    std::string lpt1;    // where the port LPT1 goes (Printer::set_port); "" = LPT1.PRN
+};
+
 class Runtime : public Environment {
 public:
     // The backend is not owned; without one the console has no screen or
-    // input (unit tests of modules that never wait). cwd is the host
-    // directory the program starts in ("" = the process's own); drives are
-    // mapped from KARTEO_DRIVES.
+    // input (unit tests of modules that never wait).
+    explicit Runtime(Backend* backend, const RuntimeOptions& options);
+    // The same with only the start directory ("" = the process's own).
     explicit Runtime(Backend* backend = nullptr, std::string cwd = "");
     ~Runtime() override;
     Runtime(const Runtime&) = delete;

@@ -18,16 +18,16 @@ std::string frame_style(int n) {
 
 std::string frame_style_double_box() { return "╒═╕│╡═╞│ ╞═╡│╛═╘│ "_cp; }
 
-void load_frame_styles(FrameGlobals& g) {
+void load_frame_styles(Globals& g) {
     for (int i = 1; i <= 5; ++i) g._rtyp[i] = frame_style(i);
     g._rtypd[1] = frame_style_double_box();
 }
 
-void machleer(FrameGlobals& g) {
+void machleer(Globals& g) {
     for (int h = 1; h <= 5; ++h) g._umenpkt[h].fill("");
 }
 
-void arraycheck(FrameGlobals& g) {
+void arraycheck(Globals& g) {
     g._umlen.fill(0);
     g._umanz.fill(0);
     for (int n = 1; n <= 5; ++n) {
@@ -46,7 +46,7 @@ struct Item {
     const std::string text, message;
 };
 
-void load_items(FrameGlobals& g) {
+void load_items(Globals& g) {
     const Item items[] = {
         {1, 1, "Ö^ffnen"_cp, "Öffnen einer dBase-Tabelle"_cp},
         {1, 2, "^Schließen"_cp, "Schließen aller aktuell geöffneten dBase-Tabellen"_cp},
@@ -109,7 +109,7 @@ constexpr ColourSet kMono = {"W/N,N/W", "N/W", "W+/N", "W/N", "N/W", "N+/W", "W+
                              "N+/N", "N/W", "N+/N", "W", "W", "N/W,W+/N",
                              "N/W,W+/N,I,I,N+/W", "N+/W", "W+/W", "W+/N", "N+/N"};
 
-void load_colours(FrameGlobals& g, const ColourSet& c) {
+void load_colours(Globals& g, const ColourSet& c) {
     g._fstandard = c.fstandard;
     g._fueberschr = c.fueberschr;
     g._fhletter = c.fhletter;
@@ -133,7 +133,7 @@ void load_colours(FrameGlobals& g, const ColourSet& c) {
 
 }  // namespace
 
-void dateneinle(FrameGlobals& g, bool colour_screen, const std::string& versi1,
+void dateneinle(Globals& g, bool colour_screen, const std::string& versi1,
                 const std::string& versi2) {
     g._menpktok.fill(false);
     for (int h = 1; h <= 5; ++h) {

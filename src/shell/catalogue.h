@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "shell/globals_frame.h"
+#include "app/globals.h"
 
 namespace karteo {
 
@@ -19,14 +19,14 @@ std::string frame_style_double_box();
 
 // Sets _MENPKTOK all false, empties the item and message arrays, then loads
 // layout, colours (colour or monochrome set), headings, items and messages.
-void dateneinle(FrameGlobals& g, bool colour_screen, const std::string& versi1,
+void dateneinle(Globals& g, bool colour_screen, const std::string& versi1,
                 const std::string& versi2);
 // Empties every item slot of the five pull-downs.
-void machleer(FrameGlobals& g);
+void machleer(Globals& g);
 // _UMLEN (longest item, "^" counted) and _UMANZ (non-empty items) per heading.
-void arraycheck(FrameGlobals& g);
+void arraycheck(Globals& g);
 // Fills _RTYP and _RTYPD.
-void load_frame_styles(FrameGlobals& g);
+void load_frame_styles(Globals& g);
 
 // Foreground part (before the first "/") and background part (after it) of
 // a colour pair, as INITIALIZE derives the highlight hotkey colours.

@@ -1,13 +1,15 @@
 #include "shell/main_loop.h"
+#include "runtime/console/keys.h"
 
 #include <cstdlib>
 
+#include "app/recovery.h"
 #include "errors/handlers.h"
 #include "shell/actions.h"
 #include "shell/catalogue.h"
-#include "shell/file_helpers.h"
-#include "shell/status.h"
-#include "shell/tables_bridge.h"
+#include "tables/file_helpers.h"
+#include "ui/status.h"
+#include "app/engine.h"
 #include "ui/menu.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
@@ -61,7 +63,7 @@ void initialize(App& app) {
     // 2.-3. Global state.
     g._fktkeys.fill("^");
     g._dir.clear();
-    g._fehler1.clear();
+    close_recovery(app);
     g._relok = g._wahlchang = false;
     g._errortext.fill("");
     g._mpos.fill(-1);
@@ -71,6 +73,7 @@ void initialize(App& app) {
     g._m_taste = g._f1da = g._showbalke = g._filteron = g._indexon = g._sorton = false;
     g._umenwahl = 1;
     register_runtime_hooks(app);
+    install_menu_hooks(app);
 
     // 4. Mouse.
     if (native::mouseini(app) > 0) {
@@ -202,7 +205,7 @@ void main_loop(App& app) {
         freigabe(app);
         con.set_color(g._fstandard);
         bind_f1(app);
-        if (con.last_key() == 27) return;
+        if (con.last_key() == xb::key::esc) return;
         con.clear_typeahead();
     }
 }

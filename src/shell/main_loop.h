@@ -8,7 +8,7 @@
 // program is initialised again -- or ends when the last key was Esc.
 #pragma once
 
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace karteo {
 

@@ -5,14 +5,15 @@
 
 #include "runtime/value/cp437.h"
 #include "runtime/value/error.h"
-#include "shell/app.h"
+#include "app/app.h"
+#include "shell/environment.h"
 #include "shell/karteo.h"
 
 namespace karteo {
 
 int run(const std::vector<std::string>& arguments, xb::Backend& backend) {
     try {
-        App app(backend);
+        App app(backend, runtime_options_from_environment());
         std::vector<std::string> words;
         for (const std::string& a : arguments) words.push_back(xb::cp437_from_utf8(a));
         int status = 0;

@@ -1,4 +1,5 @@
 #include "tables/structure_view.h"
+#include "runtime/console/keys.h"
 
 #include <vector>
 
@@ -8,7 +9,7 @@
 #include "runtime/os/filesystem.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "tables/structure_text.h"
 #include "tables/table_helpers.h"
 #include "tables/validation.h"
@@ -22,7 +23,7 @@ namespace karteo {
 
 using namespace xb::literals;
 
-bool _lookstru(App& app, const std::string& file, int row, int col) {
+void _lookstru(App& app, const std::string& file, int row, int col) {
     xb::Proc p(app.rt(), "_LOOKSTRU");
     xb::Workspace& ws = workspace(app);
     usenet(app, file, true);
@@ -39,10 +40,9 @@ bool _lookstru(App& app, const std::string& file, int row, int col) {
     con.box(row, col, row + 2, col + 26, frames.substr(0, 9));
     con.box(row + 2, col, row + 3 + n, col + 26, frames.size() > 9 ? frames.substr(9) : frames);
     for (const PreviewText& t : preview_texts(fields, records)) con.say(row + t.row, col + t.col, t.text);
-    return true;
 }
 
-bool struview(App& app, int row, int col, const std::string& colour) {
+void struview(App& app, int row, int col, const std::string& colour) {
     xb::Proc p(app.rt(), "STRUVIEW");
     auto& g = app.globals();
     auto& con = app.console();
@@ -76,7 +76,7 @@ bool struview(App& app, int row, int col, const std::string& colour) {
         CallbackKey in;
         if (mode == 3) {
             in.key = con.last_key();
-            if (in.key == 255) {
+            if (in.key == xb::key::mouse) {
                 native::mouseon(app);
                 in.left_button = native::meventbut(app, 1);
                 in.click_row = native::meventrow(app);
@@ -97,7 +97,6 @@ bool struview(App& app, int row, int col, const std::string& colour) {
     rest_scree(app, z, sp, z + 11, sp + 35 + w, image);
     con.set_color(old_colour);
     native::mouseon(app);
-    return true;
 }
 
 void proz1_8(App& app, MenuContext&) {
@@ -108,7 +107,7 @@ void proz1_8(App& app, MenuContext&) {
 
 void _stopdir(App& app) { xb::clear_gets(app.rt()); }
 
-bool changedir(App& app, int row, int col, const std::string& colour) {
+void changedir(App& app, int row, int col, const std::string& colour) {
     xb::Proc p(app.rt(), "CHANGEDIR");
     auto& g = app.globals();
     auto& con = app.console();
@@ -117,7 +116,7 @@ bool changedir(App& app, int row, int col, const std::string& colour) {
     std::string saved = fenster(app, row, col, row + 3, col + 42, colour, g._rtyp[4], true);
 
     con.set_cursor(true);
-    con.set_key(27, "_STOPDIR", [&app](const xb::KeyCall&) { _stopdir(app); });
+    con.set_key(xb::key::esc, "_STOPDIR", [&app](const xb::KeyCall&) { _stopdir(app); });
     bind_mouse_key(app, MouseHandler::Proz);
 
     std::string start = native::drivename(fs) + ":\\" + fs.curdir();
@@ -135,7 +134,6 @@ bool changedir(App& app, int row, int col, const std::string& colour) {
     con.set_cursor(false);
     rest_scree(app, row, col, row + 3, col + 42, saved);
     con.set_color(old_colour);
-    return true;
 }
 
 void proz1_9(App& app, MenuContext&) {

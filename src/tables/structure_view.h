@@ -13,14 +13,18 @@
 
 #include <string>
 
-#include "shell/app.h"
+#include "app/app.h"
 #include "ui/menu.h"
 
 namespace karteo {
 
-bool struview(App& app, int row, int col, const std::string& colour);
-bool _lookstru(App& app, const std::string& file, int row, int col);
-bool changedir(App& app, int row, int col, const std::string& colour);
+// Shows the open table's fields (name, type, length, decimals) in a list
+// the user can scroll through.
+void struview(App& app, int row, int col, const std::string& colour);
+// Shows the structure of the table file beside the file chooser.
+void _lookstru(App& app, const std::string& file, int row, int col);
+// Lets the user enter a new drive and directory for the program's tables.
+void changedir(App& app, int row, int col, const std::string& colour);
 // CLEAR GETS of the running READ.
 void _stopdir(App& app);
 

@@ -1,12 +1,14 @@
 #include "tables/table_helpers.h"
+#include "runtime/console/keys.h"
+#include "runtime/value/text.h"
 
 #include "runtime/db/workspace.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
-#include "shell/actions.h"
-#include "shell/status.h"
-#include "shell/tables_bridge.h"
-#include "shell/file_helpers.h"
+#include "app/enabling.h"
+#include "ui/status.h"
+#include "app/engine.h"
+#include "tables/file_helpers.h"
 #include "tables/validation_rules.h"
 #include "runtime/forms/read.h"
 #include "tables/validation.h"
@@ -14,9 +16,8 @@
 #include "ui/mouse_handlers.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
-#include "ui/pickers.h"
-#include "browse/browser.h"
-#include "tables/structure_view.h"
+#include "tables/file_chooser.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
@@ -36,22 +37,9 @@ bool attempt_series(App& app, Op&& op) {
     return false;
 }
 
-bool ask_retry(App& app, const std::string& l1, const std::string& l2, const std::string& l3,
-               const std::string& yes, const std::string& no) {
-    app.console().tone(800, 10);
-    auto& g = app.globals();
-    clear_message(app);
-    g._mtext[1] = l1;
-    g._mtext[2] = l2;
-    g._mtext[3] = l3;
-    g._mbutton[1] = yes;
-    g._mbutton[2] = no;
-    return meldung(app) == "J";
-}
-
 }  // namespace
 
-bool usenet(App& app, const std::string& name, bool exclusive) {
+void usenet(App& app, const std::string& name, bool exclusive) {
     xb::Proc p(app.rt(), "USENET");
     xb::Workspace& ws = workspace(app);
     ws.current().close();
@@ -64,15 +52,18 @@ bool usenet(App& app, const std::string& name, bool exclusive) {
                 [&] { return ws.use(name, exclusive ? xb::UseMode::Exclusive : xb::UseMode::Default); });
             return opened && !ws.neterr();
         });
-        if (ok) return true;
-        if (!ask_retry(app, "Netzwerkfehler!!",
-                       "Öffnen der Datenbank '"_cp + upper_ascii(name) + "' zur Zeit",
-                       "nicht möglich! Soll es nochmals versucht werden?"_cp, " ^Ja ", " ^Nein "))
+        if (ok) return;
+        app.console().tone(800, 10);
+        if (!ask(app,
+                 {"Netzwerkfehler!!", "Öffnen der Datenbank '"_cp + xb::upper(name) + "' zur Zeit",
+                  "nicht möglich! Soll es nochmals versucht werden?"_cp},
+                 {" ^Ja ", " ^Nein "})
+                 .is('J'))
             throw xb::Break{};
     }
 }
 
-bool appendnet(App& app) {
+void appendnet(App& app) {
     xb::Proc p(app.rt(), "APPENDNET");
     xb::Workspace& ws = workspace(app);
     for (;;) {
@@ -80,15 +71,18 @@ bool appendnet(App& app) {
             ws.set_neterr(false);
             return app.rt().guarded([&] { return ws.current().append_blank(); }) && !ws.neterr();
         });
-        if (ok) return true;
-        if (!ask_retry(app, "Netzwerkfehler!!",
-                       "Ein Anfügen eines Datensatzes ist zur Zeit nicht möglich!"_cp,
-                       "Soll es trotzdem nochmals versucht werden?", "^Ja", "^Nein"))
+        if (ok) return;
+        app.console().tone(800, 10);
+        if (!ask(app,
+                 {"Netzwerkfehler!!", "Ein Anfügen eines Datensatzes ist zur Zeit nicht möglich!"_cp,
+                  "Soll es trotzdem nochmals versucht werden?"},
+                 {"^Ja", "^Nein"})
+                 .is('J'))
             throw xb::Break{};
     }
 }
 
-bool create_(App& app, const std::string& newfile, const std::string& structfile) {
+void create_(App& app, const std::string& newfile, const std::string& structfile) {
     xb::Proc p(app.rt(), "CREATE_");
     if (!drive_read(app)) throw xb::Break{};
     xb::Workspace& ws = workspace(app);
@@ -97,7 +91,6 @@ bool create_(App& app, const std::string& newfile, const std::string& structfile
         ws.create_structure_table(newfile);
     else
         ws.create_from(newfile, structfile);
-    return true;
 }
 
 bool _dbfnam(App& app, const std::string& colour, int row, int col, std::string& dateiname) {
@@ -116,14 +109,14 @@ bool _dbfnam(App& app, const std::string& colour, int row, int col, std::string&
     native::setmrc(app, row, col);
     int last = gets.read();
 
-    dateiname = trim_both(entry.text());
+    dateiname = xb::alltrim(entry.text());
     clear_hot_spots(app);
     unbind_mouse_key(app);
     con.set_cursor(false);
     app.rt().settings().insert = false;
     rest_scree(app, row, col, row + 3, col + 30, saved);
     con.set_color(old_colour);
-    return !(last == 27 || dateiname.empty());
+    return !(last == xb::key::esc || dateiname.empty());
 }
 
 void proz1_1(App& app, MenuContext&) {
@@ -132,14 +125,14 @@ void proz1_1(App& app, MenuContext&) {
     g._proz_ = "P1_1";
     if (g._relok) {
         app.console().tone(100, 1);
-        clear_message(app);
-        g._mtext[1] = "Im Moment besteht eine Relation über zwei Tabellen. Wenn Sie"_cp;
-        g._mtext[2] = "nun eine neue Tabelle öffnen wollen, so wird die Relation"_cp;
-        g._mtext[3] = "aufgelöst und die beiden Tabellen geschlossen!"_cp;
-        g._mtext[4] = "Wollen Sie nun wirklich eine neue Tabelle öffnen?"_cp;
-        g._mbutton[1] = " ^Ja ";
-        g._mbutton[2] = " ^Nein ";
-        if (meldung(app) != "J") return;
+        if (!ask(app,
+                 {"Im Moment besteht eine Relation über zwei Tabellen. Wenn Sie"_cp,
+                  "nun eine neue Tabelle öffnen wollen, so wird die Relation"_cp,
+                  "aufgelöst und die beiden Tabellen geschlossen!"_cp,
+                  "Wollen Sie nun wirklich eine neue Tabelle öffnen?"_cp},
+                 {" ^Ja ", " ^Nein "})
+                 .is('J'))
+            return;
     }
     close_databases(app);
     freigabe(app);
@@ -161,30 +154,16 @@ void proz1_2(App& app, MenuContext&) {
     std::string name = g.dateiname;
     bool was_open = table_open(app);
     freigabe(app);
-    clear_message(app);
+    std::vector<std::string> lines;
     if (!was_open) {
-        g._mtext[1] = "Sie können im Moment keine Tabelle schließen,"_cp;
-        g._mtext[2] = "da im Augenblick keine aktiv ist!";
+        lines = {"Sie können im Moment keine Tabelle schließen,"_cp, "da im Augenblick keine aktiv ist!"};
         app.console().tone(800, 2);
     } else {
-        g._mtext[1] = "Die Tabelle " + name + " ist nun geschlossen!";
+        lines = {"Die Tabelle " + name + " ist nun geschlossen!"};
         app.console().tone(100, 1);
     }
     close_databases(app);
-    g._mbutton[1] = " ^Ok ";
-    meldung(app);
-}
-
-}  // namespace karteo
-
-namespace karteo {
-
-void register_table_actions(App& app) {
-    add_menu_action(app, "PROZ1_1", [](App& a, MenuContext& m) { proz1_1(a, m); });
-    add_menu_action(app, "PROZ1_2", [](App& a, MenuContext& m) { proz1_2(a, m); });
-    add_menu_action(app, "PROZ1_8", [](App& a, MenuContext& m) { proz1_8(a, m); });
-    add_menu_action(app, "PROZ1_9", [](App& a, MenuContext& m) { proz1_9(a, m); });
-    add_menu_action(app, "PROZ2_1", [](App& a, MenuContext& m) { proz2_1(a, m); });
+    notice(app, lines);
 }
 
 }  // namespace karteo

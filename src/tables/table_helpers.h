@@ -18,23 +18,23 @@
 
 #include <string>
 
-#include "shell/app.h"
-#include "ui/menu.h"
+#include "app/app.h"
+#include "app/action_table.h"
 
 namespace karteo {
 
 // Closes the current area's table, then opens name (a DOS path, usually
-// _DIR + file name) in it. Returns true; throws xb::Break when the user
+// _DIR + file name) in it; throws xb::Break when the user
 // gives up.
-bool usenet(App& app, const std::string& name, bool exclusive);
+void usenet(App& app, const std::string& name, bool exclusive);
 // APPEND BLANK in the current area with the same retry; the new record is
 // current afterwards. Throws xb::Break when the user gives up.
-bool appendnet(App& app);
+void appendnet(App& app);
 // newfile and structfile are DOS paths; an empty structfile makes an empty
 // structure table (FIELD_NAME C10, FIELD_TYPE C1, FIELD_LEN N3, FIELD_DEC
 // N3). The current area is left without a table. Throws xb::Break when the
 // drive cannot be written and the user gave up.
-bool create_(App& app, const std::string& newfile, const std::string& structfile);
+void create_(App& app, const std::string& newfile, const std::string& structfile);
 
 // The table-name dialog: a window at (row, col) with the entry "*.DBF"
 // (55 characters, 15 visible), checked by _VALI case 5. Writes the trimmed
@@ -45,8 +45,5 @@ bool _dbfnam(App& app, const std::string& colour, int row, int col, std::string&
 void proz1_1(App& app, MenuContext& menu);
 // "Schließen": reset the table state, report, close everything.
 void proz1_2(App& app, MenuContext& menu);
-
-// Adds PROZ1_1, PROZ1_2, PROZ1_8, PROZ1_9 and PROZ2_1 to the action table.
-void register_table_actions(App& app);
 
 }  // namespace karteo

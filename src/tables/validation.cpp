@@ -1,4 +1,6 @@
 #include "tables/validation.h"
+#include "runtime/console/keys.h"
+#include "runtime/value/text.h"
 
 #include <vector>
 
@@ -6,11 +8,12 @@
 #include "runtime/os/filesystem.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
-#include "shell/status.h"
-#include "shell/tables_bridge.h"
+#include "ui/status.h"
+#include "app/engine.h"
 #include "tables/validation_rules.h"
 #include "ui/message_box.h"
 #include "ui/native/drives.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
@@ -22,11 +25,8 @@ namespace {
 // gives false, as every refusal of the cases below.
 bool refuse(App& app, std::vector<std::string> lines, double freq, double dur) {
     app.console().tone(freq, dur);
-    auto& g = app.globals();
-    clear_message(app);
-    for (std::size_t i = 0; i < lines.size() && i < 5; ++i) g._mtext[static_cast<int>(i) + 1] = lines[i];
-    g._mbutton[1] = " ^Ok ";
-    meldung(app);
+    if (lines.size() > 5) lines.resize(5);
+    notice(app, lines);
     app.console().set_cursor(true);
     return false;
 }
@@ -51,17 +51,15 @@ const std::string kCheckYourself = "Bitte Ursache selbst überprüfen!"_cp;
 
 }  // namespace
 
-bool _wronginpu(App& app, int nr) {
+void _wronginpu(App& app, int nr) {
     static const char* const texts[] = {"Ihre Eingabe ist nicht korrekt!",
                                         "Dieser Feldname ist schon vorhanden!",
                                         "Der Feldbezeichner muß mit einem Buchstaben beginnen!"};
-    auto& g = app.globals();
-    clear_message(app);
-    if (nr >= 1 && nr <= 3) g._mtext[1] = xb::cp437_from_utf8(texts[nr - 1]);
+    std::vector<std::string> lines;
+    if (nr >= 1 && nr <= 3) lines.push_back(xb::cp437_from_utf8(texts[nr - 1]));
     app.console().tone(100, 2);
-    meldung(app, 3);
+    ask(app, lines, {});  // no button: the line shows until a key or 3 seconds
     app.console().set_cursor(true);
-    return true;
 }
 
 bool vali_field_name(App& app, const std::string& entry, long row) {
@@ -72,14 +70,14 @@ bool vali_field_name(App& app, const std::string& entry, long row) {
     if (v != CellVerdict::CheckDuplicate) return verdict(app, v);
     if (!area.used()) return true;
 
-    std::string wanted = upper_ascii(trim_right(entry));
+    std::string wanted = xb::upper(xb::trim(entry));
     std::uint32_t remembered = area.recno();
     bool exact = app.rt().settings().exact;
     app.rt().settings().exact = true;
     bool duplicate = false;
     for (area.go_top(); !area.eof(); area.skip(1)) {
         xb::Value name = area.get("FIELD_NAME");
-        if (static_cast<long>(area.recno()) != row && trim_right(text_of(name)) == wanted) {
+        if (static_cast<long>(area.recno()) != row && xb::trim(text_of(name)) == wanted) {
             duplicate = true;
             break;
         }
@@ -111,7 +109,7 @@ bool vali_field_decimals(App& app, double decimals) {
 
 bool vali_table_name(App& app, const std::string& entry) {
     xb::Proc p(app.rt(), "_VALI");
-    if (app.console().last_key() == 27) return true;
+    if (app.console().last_key() == xb::key::esc) return true;
     auto& g = app.globals();
     xb::FileSystem& fs = filesystem(app);
     TableNameParts parts = split_table_name(entry);
@@ -153,11 +151,9 @@ bool vali_table_name(App& app, const std::string& entry) {
     }
     if (fs.file_exists(g._dir + file)) {
         app.console().tone(100, 2);
-        clear_message(app);
-        g._mtext[1] = "Die angegebene Datei existiert schon!";
-        g._mbutton[1] = " Ü^berschreiben "_cp;
-        g._mbutton[2] = " ^Abbrechen ";
-        if (meldung(app) == "B") return true;
+        if (ask(app, {"Die angegebene Datei existiert schon!"}, {" Ü^berschreiben "_cp, " ^Abbrechen "})
+                .is('B'))
+            return true;
         app.console().set_cursor(true);
         return false;
     }

@@ -17,14 +17,14 @@
 #include <string>
 
 #include "runtime/value/value.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace karteo {
 
 // _WRONGINPU(nr): 1 "Ihre Eingabe ist nicht korrekt!", 2 "Dieser Feldname
 // ist schon vorhanden!", 3 "Der Feldbezeichner muß mit einem Buchstaben
 // beginnen!". A box without buttons for up to 3 seconds or until a key.
-bool _wronginpu(App& app, int nr);
+void _wronginpu(App& app, int nr);
 
 // Case 1: field name of structure row `row` (record number of the row).
 bool vali_field_name(App& app, const std::string& entry, long row);

@@ -1,4 +1,6 @@
 #include "tables/validation_rules.h"
+#include "runtime/console/keys.h"
+#include "runtime/value/text.h"
 
 #include <cmath>
 
@@ -13,33 +15,19 @@ bool refused_in_table_name(unsigned char c) { return c != '.' && refused_in_fiel
 
 bool is_structure_cursor_key(int key) {
     switch (key) {
-        case 5: case 24: case 18: case 3: case 31: case 30: return true;
+        case xb::key::up:
+        case xb::key::down:
+        case xb::key::pgup:
+        case xb::key::pgdn:
+        case xb::key::ctrl_pgup:
+        case xb::key::ctrl_pgdn: return true;
         default: return false;
     }
 }
 
-std::string trim_right(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
-
-std::string trim_both(std::string_view s) {
-    std::size_t b = 0;
-    while (b < s.size() && s[b] == ' ') ++b;
-    return trim_right(s.substr(b));
-}
-
-std::string upper_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 CellVerdict field_name_verdict(std::string_view entry, int last_key, int rows) {
     if (is_structure_cursor_key(last_key) && rows > 1) return CellVerdict::Accept;
-    std::string name = trim_right(entry);
+    std::string name = xb::trim(entry);
     for (unsigned char c : name)
         if (refused_in_field_name(c)) return CellVerdict::WrongInput;
     if (name.empty()) return CellVerdict::WrongInput;
@@ -49,7 +37,7 @@ CellVerdict field_name_verdict(std::string_view entry, int last_key, int rows) {
 }
 
 CellVerdict field_type_verdict(std::string_view entry, int last_key) {
-    std::string t = trim_both(entry);
+    std::string t = xb::alltrim(entry);
     if (is_structure_cursor_key(last_key) && t.empty()) return CellVerdict::Accept;
     if (t.size() != 1) return CellVerdict::WrongInput;
     switch (t[0]) {
@@ -72,7 +60,7 @@ CellVerdict field_decimals_verdict(double value, double length, int last_key) {
 
 TableNameParts split_table_name(std::string_view entry) {
     TableNameParts p;
-    p.name = upper_ascii(trim_both(entry));
+    p.name = xb::upper(xb::alltrim(entry));
     const std::string& n = p.name;
     std::size_t last = n.rfind('\\');
     std::string dir;
@@ -102,7 +90,7 @@ TableNameVerdict table_name_verdict(const std::string& upper_name, std::string& 
 
 DirectoryEntry split_directory_entry(std::string_view entry) {
     DirectoryEntry d;
-    d.trimmed = trim_both(entry);
+    d.trimmed = xb::alltrim(entry);
     if (!d.trimmed.empty()) d.drive = d.trimmed[0];
     if (d.trimmed.size() >= 3) {
         d.change_dir = true;

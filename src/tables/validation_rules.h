@@ -26,9 +26,6 @@ bool refused_in_table_name(unsigned char c);
 // (_CURTASTE: Up, Down, PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn).
 bool is_structure_cursor_key(int key);
 
-std::string trim_right(std::string_view s);
-std::string trim_both(std::string_view s);
-std::string upper_ascii(std::string_view s);
 
 // Outcome of a structure-cell check before any table lookup.
 enum class CellVerdict {

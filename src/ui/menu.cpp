@@ -3,14 +3,13 @@
 #include <cstdio>
 
 #include "runtime/value/cp437.h"
-#include "shell/actions.h"
-#include "shell/key_names.h"
-#include "shell/status.h"
-#include "shell/tables_bridge.h"
+#include "ui/menu_choice.h"
+#include "app/key_names.h"
+#include "ui/status.h"
+#include "app/engine.h"
 #include "ui/layout.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
-#include "utilities/help.h"
 
 namespace karteo {
 
@@ -50,18 +49,18 @@ void close_indexes_unless_indexon(App& app) {
 void call_help(App& app, const std::string& proz, int entry) {
     auto& g = app.globals();
     g._proz_ = proz;
-    help(app, "MAKEMENU", 1, "_taste" + right5(entry));
+    run_help_hook(app, "MAKEMENU", 1, "_taste" + right5(entry));
     g._proz_ = " ";
 }
 
 }  // namespace
 
-bool buchstabe_(App& app, int row, int col, const std::string& text, const std::string& hotcolour) {
+void buchstabe_(App& app, int row, int col, const std::string& text, const std::string& hotcolour) {
     auto& con = app.console();
     int p = hotkey_position(text);
     if (p == 0) {
         con.say(row, col, text);
-        return true;
+        return;
     }
     const std::string before = text.substr(0, static_cast<std::size_t>(p - 1));
     const std::string letter = text.substr(static_cast<std::size_t>(p), 1);
@@ -73,18 +72,16 @@ bool buchstabe_(App& app, int row, int col, const std::string& text, const std::
         con.say(row, col + p - 1, letter);
     }
     con.say(row, col + p, rest);
-    return true;
 }
 
-bool textzeile(App& app, const std::string& text, int row, const std::string& align,
+void textzeile(App& app, const std::string& text, int row, const std::string& align,
                const std::string& colour) {
     ColourGuard keep(app);
     app.console().set_color(colour);
     app.console().say(row, 0, textzeile_row(text, align));
-    return true;
 }
 
-bool menuecreat(App& app) {
+void menuecreat(App& app) {
     xb::Proc proc(app.rt(), "MENUECREAT");
     auto& con = app.console();
     auto& g = app.globals();
@@ -113,8 +110,7 @@ bool menuecreat(App& app) {
         buchstabe_(app, g._mzeile, col, g._hmenpkt[g._hmenwahl], g._fhmenakt);
     }
     makemenu(app, g._hmenwahl, g._umenpkt[g._hmenwahl], g._umess[g._hmenwahl]);
-    if (con.last_key() == taste::alt_x) proz1_10(app);
-    return true;
+    if (con.last_key() == taste::alt_x) run_exit_hook(app);
 }
 
 void makemenu(App& app, int nr, Array<std::string, 10>& items, Array<std::string, 10>& messages) {
@@ -214,7 +210,7 @@ void makemenu(App& app, int nr, Array<std::string, 10>& items, Array<std::string
                 } else if (r == 24 && (c == 2 || c == 3)) {
                     call_help(app, std::to_string(nr), g._umenwahl);
                 } else if (r == 24 && c >= 15 && c <= 19) {
-                    proz1_10(app);
+                    run_exit_hook(app);
                 }
             }
             native::mouseoff(app);
@@ -241,7 +237,7 @@ void makemenu(App& app, int nr, Array<std::string, 10>& items, Array<std::string
             leave = true;
         } else if (key == taste::esc || key == taste::alt_x) {
             leave = true;
-        } else if ((key >= 272 && key <= 306) || key == 0) {
+        } else if ((key >= taste::alt_q && key <= taste::alt_m) || key == taste::alt_d) {
             for (int i = 1; i <= g._manz; ++i) {
                 unsigned char letter = hotkey_letter(g._hmenpkt[i]);
                 auto code = taste::key_by_name(std::string("ALT_") + static_cast<char>(letter));

@@ -15,28 +15,23 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "app/action_table.h"
 
 namespace karteo {
 
-// The open pull-down: what a running menu action may see and change.
-struct MenuContext {
-    int _umnr = 0;                           // number of the open heading
-    Array<std::string, 10>* _umpkt = nullptr;  // its item array (the catalogue itself)
-    Array<std::string, 10>* _umess = nullptr;  // its message array
-    int _breite = 0;                         // width w
-    int _anzmpkt = 0;                        // item count k
-    std::string _umenbild;                   // current item's row segment, unhighlighted
-};
 
 // Draws text with one "^" at (row, col): the hotkey letter in hotcolour,
 // the rest in the colour set at the time, the "^" taking no cell.
-bool buchstabe_(App& app, int row, int col, const std::string& text, const std::string& hotcolour);
+void buchstabe_(App& app, int row, int col, const std::string& text, const std::string& hotcolour);
 // A whole 80-column row, "Z" centred, "R" right, otherwise left.
-bool textzeile(App& app, const std::string& text, int row, const std::string& align,
+void textzeile(App& app, const std::string& text, int row, const std::string& align,
                const std::string& colour);
 
-bool menuecreat(App& app);
+// Shows the menu bar with the current heading open and lets the user choose
+// from its pull-down until the pull-down is to be left.
+void menuecreat(App& app);
+// Runs the open pull-down nr: moves the highlight, opens other headings,
+// runs the chosen enabled item, shows help on F1.
 void makemenu(App& app, int nr, Array<std::string, 10>& items, Array<std::string, 10>& messages);
 // A pop-up menu of all non-empty entries at (row, col); the chosen entry's
 // number or 0.

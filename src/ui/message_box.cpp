@@ -4,7 +4,7 @@
 
 #include "runtime/value/cp437.h"
 
-#include "shell/key_names.h"
+#include "app/key_names.h"
 #include "ui/layout.h"
 #include "ui/menu.h"
 #include "ui/native/native.h"

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace karteo {
 

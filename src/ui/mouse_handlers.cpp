@@ -1,4 +1,5 @@
 #include "ui/mouse_handlers.h"
+#include "runtime/console/keys.h"
 
 #include <string>
 
@@ -55,13 +56,13 @@ void _mousememo(App& app) {
 void bind_mouse_key(App& app, MouseHandler which) {
     switch (which) {
         case MouseHandler::Proz:
-            app.console().set_key(255, "_MOUSEPROZ", [&app](const xb::KeyCall&) { _mouseproz(app); });
+            app.console().set_key(xb::key::mouse, "_MOUSEPROZ", [&app](const xb::KeyCall&) { _mouseproz(app); });
             break;
         case MouseHandler::Dbed:
-            app.console().set_key(255, "_MOUSEDBED", [&app](const xb::KeyCall&) { _mousedbed(app); });
+            app.console().set_key(xb::key::mouse, "_MOUSEDBED", [&app](const xb::KeyCall&) { _mousedbed(app); });
             break;
         case MouseHandler::Memo:
-            app.console().set_key(255, "_MOUSEMEMO", [&app](const xb::KeyCall&) { _mousememo(app); });
+            app.console().set_key(xb::key::mouse, "_MOUSEMEMO", [&app](const xb::KeyCall&) { _mousememo(app); });
             break;
     }
 }

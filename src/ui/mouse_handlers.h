@@ -9,7 +9,7 @@
 // where the wait that called it reads them.
 #pragma once
 
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace karteo {
 

@@ -1,4 +1,6 @@
 #include "ui/pickers.h"
+#include "runtime/console/keys.h"
+#include "runtime/value/text.h"
 
 #include <algorithm>
 
@@ -7,14 +9,12 @@
 #include "runtime/os/filesystem.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
-#include "shell/file_helpers.h"
-#include "shell/tables_bridge.h"
-#include "tables/structure_view.h"
-#include "tables/validation_rules.h"
+#include "app/engine.h"
 #include "ui/message_box.h"
 #include "ui/native/native.h"
 #include "ui/pickers_logic.h"
 #include "ui/window.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
@@ -27,7 +27,7 @@ namespace {
 CallbackKey last_input(App& app) {
     CallbackKey in;
     in.key = app.console().last_key();
-    if (in.key == 255) {
+    if (in.key == xb::key::mouse) {
         native::mouseon(app);
         in.left_button = native::meventbut(app, 1);
         in.click_row = native::meventrow(app);
@@ -51,11 +51,11 @@ std::vector<std::string> chooser_names(App& app, const std::string& mask) {
     for (const xb::DirEntry& e : filesystem(app).adir(g._dir + mask)) names.push_back(e.name);
     std::sort(names.begin(), names.end());
     if (is_dbf_mask(mask)) {
-        std::string open = upper_ascii(workspace(app).current().dbf());
+        std::string open = xb::upper(workspace(app).current().dbf());
         std::vector<std::string> hidden;
         if (!open.empty()) hidden.push_back(open + ".DBF");
         if (g._relok && !g._datrel.empty()) {
-            std::string rel = upper_ascii(g._datrel);
+            std::string rel = xb::upper(g._datrel);
             if (rel.find('.') == std::string::npos) rel += ".DBF";
             hidden.push_back(rel);
         }
@@ -68,8 +68,9 @@ std::vector<std::string> chooser_names(App& app, const std::string& mask) {
 
 }  // namespace
 
-std::string dirsmall(App& app, const std::string& mask, int top, int left, int height,
-                     const std::string& boxcolour, const std::string& listcolour_arg) {
+std::string dirsmall(App& app, const ChooserHooks& hooks, const std::string& mask, int top,
+                     int left, int height, const std::string& boxcolour,
+                     const std::string& listcolour_arg) {
     xb::Proc p(app.rt(), "DIRSMALL");
     auto& g = app.globals();
     auto& con = app.console();
@@ -78,16 +79,15 @@ std::string dirsmall(App& app, const std::string& mask, int top, int left, int h
     const bool dbf_list = is_dbf_mask(mask);
 
     std::string old_colour = con.color();
-    del(app, g._dir + "_temp1.dbf");  // files are erased through DEL
+    if (hooks.erase) hooks.erase(app, g._dir + "_temp1.dbf");
 
     std::vector<std::string> names = chooser_names(app, mask);
     if (names.empty()) {
-        clear_message(app);
-        g._mtext[1] = "Im aktuellen Verzeichnis befindet sich keine";
-        g._mtext[2] = dbf_list ? "dBase-kompatible Tabelle"
-                               : "Datei die der Maske '" + upper_ascii(mask) + "' entspricht!";
-        g._mbutton[1] = "^Ok";
-        meldung(app);
+        notice(app,
+               {"Im aktuellen Verzeichnis befindet sich keine",
+                dbf_list ? "dBase-kompatible Tabelle"
+                         : "Datei die der Maske '" + xb::upper(mask) + "' entspricht!"},
+               "^Ok");
         return "";
     }
 
@@ -106,7 +106,7 @@ std::string dirsmall(App& app, const std::string& mask, int top, int left, int h
     if (dbf_list) {
         preview_image = save_scree(app, geo.preview_row(), geo.preview_col(), geo.preview_saved_bottom(),
                                    geo.preview_saved_right());
-        con.keyboard(std::string{static_cast<char>(24), static_cast<char>(5)});
+        con.keyboard(std::string{static_cast<char>(xb::key::down), static_cast<char>(xb::key::up)});
     }
 
     xb::Workspace& ws = workspace(app);
@@ -122,8 +122,9 @@ std::string dirsmall(App& app, const std::string& mask, int top, int left, int h
         if (a.preview && item >= 1 && item <= static_cast<int>(names.size())) {
             rest_scree(app, geo.preview_row(), geo.preview_col(), geo.preview_saved_bottom(),
                        geo.preview_saved_right(), preview_image);
-            _lookstru(app, g._dir + names[static_cast<std::size_t>(item - 1)], geo.preview_row(),
-                      geo.preview_col());
+            if (hooks.preview)
+                hooks.preview(app, g._dir + names[static_cast<std::size_t>(item - 1)],
+                              geo.preview_row(), geo.preview_col());
         }
         if (a.set_neupos) neupos = a.neupos;
         put_keys(app, a.keys);
@@ -156,7 +157,7 @@ std::string dirsmall(App& app, const std::string& mask, int top, int left, int h
 
     int choice = xb::achoice(app.rt(), geo.list_top(), geo.list_left(), geo.list_bottom(), geo.list_right(),
                              names, {}, callback);
-    if (con.last_key() == 255 && neupos > 0) choice = neupos;
+    if (con.last_key() == xb::key::mouse && neupos > 0) choice = neupos;
     if (choice < 1 || choice > static_cast<int>(names.size())) return "";
     return names[static_cast<std::size_t>(choice - 1)];
 }

@@ -11,22 +11,33 @@
 // this for _FILTCHOIC pickers).
 //
 // DIRSMALL leaves the screen, the colour and the selected work area as it
-// found them, and the work file _DIR + "_temp1.dbf" deleted. On a "*.DBF"
-// list it previews the highlighted table's structure whenever the list is
-// idle (_LOOKSTRU).
+// found them, and the work file _DIR + "_temp1.dbf" deleted (through the
+// caller's erase hook). On a "*.DBF" list it shows the caller's preview of
+// the highlighted table whenever the list is idle (tables/file_chooser.h
+// passes the structure view _LOOKSTRU).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace karteo {
 
+// What the file chooser asks its caller to do.
+struct ChooserHooks {
+    // Draws the preview of the table dos_name (with _DIR) at (row, col).
+    std::function<void(App&, const std::string& dos_name, int row, int col)> preview;
+    // Erases a work file (DEL: after the drive write test).
+    std::function<void(App&, const std::string& dos_name)> erase;
+};
+
 // The file chooser; returns the chosen name as ADIR lists it (upper case,
 // with extension) or "". listcolour "" means "W/N,N/W".
-std::string dirsmall(App& app, const std::string& mask, int top, int left, int height,
-                     const std::string& boxcolour, const std::string& listcolour = "");
+std::string dirsmall(App& app, const ChooserHooks& hooks, const std::string& mask, int top,
+                     int left, int height, const std::string& boxcolour,
+                     const std::string& listcolour = "");
 
 // A picker drawn by its caller inside a FENSTER window (the _FILTCHOIC
 // convention): the window's close box is _MPOS[1], _MPOS[2], the list's

@@ -1,14 +1,12 @@
 #include "ui/pickers_logic.h"
+#include "runtime/console/keys.h"
+#include "runtime/value/text.h"
 
 #include <optional>
 
-#include "tables/validation_rules.h"
 
 namespace karteo {
 namespace {
-
-constexpr int k_up = 5, k_down = 24, k_home = 1, k_end = 6, k_enter = 13, k_esc = 27;
-constexpr int k_ctrl_pgup = 31, k_ctrl_pgdn = 30, k_mouse = 255;
 
 CallbackAnswer keys(std::vector<int> k) {
     CallbackAnswer a;
@@ -38,17 +36,17 @@ bool at(const CallbackKey& in, int r, int c) { return in.click_row == r && in.cl
 // place the caller looks at.
 std::optional<CallbackAnswer> list_step(int mode, const CallbackKey& in) {
     switch (mode) {
-        case 1: return keys({k_ctrl_pgdn});
-        case 2: return keys({k_ctrl_pgup});
+        case 1: return keys({xb::key::ctrl_pgdn});
+        case 2: return keys({xb::key::ctrl_pgup});
         case 3: break;
         default: return code(achoice_continue);
     }
     switch (in.key) {
-        case k_esc: return code(achoice_abort);
-        case k_end: return keys({k_ctrl_pgdn});
-        case k_home: return keys({k_ctrl_pgup});
-        case k_enter: return code(achoice_select);
-        case k_mouse: break;
+        case xb::key::esc: return code(achoice_abort);
+        case xb::key::end: return keys({xb::key::ctrl_pgdn});
+        case xb::key::home: return keys({xb::key::ctrl_pgup});
+        case xb::key::enter: return code(achoice_select);
+        case xb::key::mouse: break;
         default: return code(achoice_abort);
     }
     if (!in.left_button) return code(achoice_continue);
@@ -63,7 +61,7 @@ int item_at_row(int item, int row, int click_row, int first_row, int count) {
     return (n >= 1 && n <= count) ? n : 0;
 }
 
-bool is_dbf_mask(const std::string& mask) { return upper_ascii(mask) == "*.DBF"; }
+bool is_dbf_mask(const std::string& mask) { return xb::upper(mask) == "*.DBF"; }
 
 CallbackAnswer achoice_answer(const ChooserGeometry& g, bool dbf_list, int mode, int item, int row,
                               int count, const CallbackKey& in) {
@@ -74,8 +72,8 @@ CallbackAnswer achoice_answer(const ChooserGeometry& g, bool dbf_list, int mode,
     }
     if (auto a = list_step(mode, in)) return *a;
     if (at(in, g.close_row(), g.close_col())) return clicked(0);
-    if (at(in, g.up_marker_row(), g.marker_col())) return keys({k_up});
-    if (at(in, g.down_marker_row(), g.marker_col())) return keys({k_down});
+    if (at(in, g.up_marker_row(), g.marker_col())) return keys({xb::key::up});
+    if (at(in, g.down_marker_row(), g.marker_col())) return keys({xb::key::down});
     if (in.click_row >= g.list_top() && in.click_row <= g.list_bottom() &&
         in.click_col >= g.list_left() && in.click_col <= g.list_right()) {
         int n = item_at_row(item, row, in.click_row, g.list_top(), count);
@@ -88,23 +86,23 @@ CallbackAnswer filtchoice_answer(int mpos1, int mpos2, int mpos3, int mode, int 
                                  int count, const std::vector<bool>& selectable,
                                  const CallbackKey& in) {
     switch (mode) {
-        case 1: return keys({k_ctrl_pgdn});
-        case 2: return keys({k_ctrl_pgup});
+        case 1: return keys({xb::key::ctrl_pgdn});
+        case 2: return keys({xb::key::ctrl_pgup});
         case 3: break;
         default: return code(achoice_continue);
     }
     switch (in.key) {
-        case k_esc: return clicked(0);
-        case k_end: return keys({k_ctrl_pgdn});
-        case k_home: return keys({k_ctrl_pgup});
-        case k_enter: return code(achoice_select);
-        case k_mouse: break;
+        case xb::key::esc: return clicked(0);
+        case xb::key::end: return keys({xb::key::ctrl_pgdn});
+        case xb::key::home: return keys({xb::key::ctrl_pgup});
+        case xb::key::enter: return code(achoice_select);
+        case xb::key::mouse: break;
         default: return code(achoice_continue);  // field pickers ignore other keys
     }
     if (!in.left_button) return code(achoice_continue);
     if (at(in, mpos1, mpos2)) return clicked(0);
-    if (at(in, mpos3, mpos2)) return keys({k_up});
-    if (at(in, mpos3 + 1, mpos2)) return keys({k_down});
+    if (at(in, mpos3, mpos2)) return keys({xb::key::up});
+    if (at(in, mpos3 + 1, mpos2)) return keys({xb::key::down});
     if (in.click_row >= mpos1 + 1 && in.click_row <= mpos3 + 1 && in.click_col >= mpos2 + 1 &&
         in.click_col <= mpos2 + 13) {
         int n = item_at_row(item, row, in.click_row, mpos1 + 1, count);
@@ -119,8 +117,8 @@ CallbackAnswer filtchoice_answer(int mpos1, int mpos2, int mpos3, int mode, int 
 CallbackAnswer viewchoice_answer(int z, int s, int mode, const CallbackKey& in) {
     if (auto a = list_step(mode, in)) return *a;
     if (at(in, z, s)) return code(achoice_abort);
-    if (at(in, z + 8, s)) return keys({k_up});
-    if (at(in, z + 9, s)) return keys({k_down});
+    if (at(in, z + 8, s)) return keys({xb::key::up});
+    if (at(in, z + 9, s)) return keys({xb::key::down});
     return code(achoice_continue);
 }
 

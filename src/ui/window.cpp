@@ -65,11 +65,10 @@ std::string save_scree(App& app, int top, int left, int bottom, int right) {
     return image;
 }
 
-bool rest_scree(App& app, int top, int left, int bottom, int right, const std::string& image) {
+void rest_scree(App& app, int top, int left, int bottom, int right, const std::string& image) {
     native::mouseoff(app);
     app.console().restore_screen(top, left, bottom, right, image);
     native::mouseon(app);
-    return true;
 }
 
 void zentr_(App& app, const std::string& text, const std::string& colour, int row) {
@@ -83,9 +82,8 @@ void zentr_(App& app, const std::string& text, const std::string& colour, int ro
     app.console().say(row, col, zentr_row(text, width));
 }
 
-bool center(App& app, int row, const std::string& text) {
+void center(App& app, int row, const std::string& text) {
     app.console().say(row, center_column(static_cast<int>(text.size())), text);
-    return true;
 }
 
 xb::Value balken(App& app, bool character_key) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "runtime/expr/functions.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace karteo {
 
@@ -35,15 +35,16 @@ std::string fenster(App& app, int top, int left, int bottom, int right, const st
 // Draws the box exactly there, its shadow one further; saves nothing.
 void schatten(App& app, int top, int left, int bottom, int right, const std::string& colour,
               const std::string& frame);
+// Saves and restores the screen rectangle (SAVE_SCREE, REST_SCREE).
 std::string save_scree(App& app, int top, int left, int bottom, int right);
-bool rest_scree(App& app, int top, int left, int bottom, int right, const std::string& image);
+void rest_scree(App& app, int top, int left, int bottom, int right, const std::string& image);
 
 // The text centred over 80 columns of row (or over width columns from col).
 void zentr_(App& app, const std::string& text, const std::string& colour, int row);
 void zentr_(App& app, const std::string& text, const std::string& colour, int row, int col,
             int width);
 // Writes text centred in row (80 columns, 120 for long texts).
-bool center(App& app, int row, const std::string& text);
+void center(App& app, int row, const std::string& text);
 
 // One progress step per call: draws a block each time the counter passes
 // the step size. BALKEN draws only while _SHOWBALKE is set and returns the

@@ -2,15 +2,16 @@
 
 #include "runtime/forms/memoedit.h"
 #include "runtime/value/cp437.h"
-#include "shell/file_helpers.h"
-#include "shell/key_names.h"
-#include "shell/tables_bridge.h"
+#include "tables/file_helpers.h"
+#include "app/key_names.h"
+#include "app/engine.h"
 #include "tables/table_helpers.h"
 #include "ui/layout.h"
 #include "ui/message_box.h"
 #include "ui/mouse_handlers.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
@@ -25,13 +26,8 @@ std::string fit(std::string s, std::size_t n) {
 }
 
 void report(App& app, const std::string& line1, const std::string& line2 = "") {
-    auto& g = app.globals();
     app.console().tone(100, 1);
-    clear_message(app);
-    g._mtext[1] = line1;
-    g._mtext[2] = line2;
-    g._mbutton[1] = " ^Ok ";
-    meldung(app);
+    notice(app, {line1, line2});
 }
 
 int number_field(xb::WorkArea& area, const char* name) {

@@ -71,7 +71,7 @@ TEST(Inkey, TimeoutsRunOnTheClock) {
 TEST(Inkey, RunsNoHandlerButTheSharedWaitDoes) {
     Fixture f;
     std::vector<KeyCall> calls;
-    ASSERT_TRUE(f.con.set_key(28, "HELP", [&](const KeyCall& c) { calls.push_back(c); }));
+    ASSERT_TRUE(f.con.set_key(key::f1, "HELP", [&](const KeyCall& c) { calls.push_back(c); }));
     f.backend.send_key(28);
     EXPECT_EQ(f.con.inkey(0.5), 28);
     EXPECT_TRUE(calls.empty());
@@ -93,7 +93,7 @@ TEST(Inkey, RunsNoHandlerButTheSharedWaitDoes) {
 TEST(SetKey, HandlerKeysAreReadByTheWaitAndNestedWaitsSeeTheOwnKey) {
     Fixture f;
     int nested = -100, calls = 0;
-    f.con.set_key(255, "_MOUSEPROZ", [&](const KeyCall&) {
+    f.con.set_key(key::mouse, "_MOUSEPROZ", [&](const KeyCall&) {
         ++calls;
         f.backend.send_key(255);
         nested = f.con.wait_key(WaitContext{}, 1);  // its own key is not handled again
@@ -110,13 +110,13 @@ TEST(SetKey, ThirtyTwoBindingsAtMost) {
     auto nop = [](const KeyCall&) {};
     for (int k = 0; k < 32; ++k) ASSERT_TRUE(f.con.set_key(-k - 1, "P" + std::to_string(k), nop)) << k;
     EXPECT_EQ(f.con.key_binding_count(), 32);
-    EXPECT_FALSE(f.con.set_key(301, "PROZ1_10", nop));
+    EXPECT_FALSE(f.con.set_key(key::alt_x, "PROZ1_10", nop));
     EXPECT_EQ(f.con.key_binding(301), "");
     // Rebinding a bound key is no new binding.
     EXPECT_TRUE(f.con.set_key(-5, "OTHER", nop));
     EXPECT_EQ(f.con.key_binding(-5), "OTHER");
     f.con.clear_key(-5);
-    EXPECT_TRUE(f.con.set_key(301, "proz1_10", nop));
+    EXPECT_TRUE(f.con.set_key(key::alt_x, "proz1_10", nop));
     EXPECT_EQ(f.con.key_binding(301), "PROZ1_10");
     EXPECT_EQ(f.con.key_binding_count(), 32);
 }
@@ -124,8 +124,8 @@ TEST(SetKey, ThirtyTwoBindingsAtMost) {
 TEST(SetKey, TableSavesClearsAndRestoresAsOneText) {
     Fixture f;
     int help = 0, quit = 0;
-    f.con.set_key(28, "HELP", [&](const KeyCall&) { ++help; });
-    f.con.set_key(301, "PROZ1_10", [&](const KeyCall&) { ++quit; });
+    f.con.set_key(key::f1, "HELP", [&](const KeyCall&) { ++help; });
+    f.con.set_key(key::alt_x, "PROZ1_10", [&](const KeyCall&) { ++quit; });
     const std::string saved = f.con.save_keys();
     EXPECT_EQ(saved.size(), 192u);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "runtime/console/keys.h"
 #include "runtime/term/input_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (ev.mouse.row < 0 || ev.mouse.row >= xb::screen_rows || ev.mouse.col < 0 ||
                 ev.mouse.col >= xb::screen_cols)
                 std::abort();
-        } else if (ev.key < -41 || ev.key > 306 || ev.key == 255) {
+        } else if (ev.key < xb::key::f12 || ev.key > xb::key::alt_m || ev.key == xb::key::mouse) {
             std::abort();
         }
     };

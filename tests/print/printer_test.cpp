@@ -26,11 +26,9 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         files_ = std::make_unique<FileSystem>("", dir_.string());
-        unsetenv("KARTEO_LPT1");
     }
     void TearDown() override {
         fault::disarm();
-        unsetenv("KARTEO_LPT1");
         fs::remove_all(dir_);
     }
     std::string read(const std::string& name) {
@@ -136,8 +134,8 @@ TEST_F(PrinterTest, PortWithoutMappingIsLpt1PrnAndAppends) {
 }
 
 TEST_F(PrinterTest, DeviceOutputWithoutATargetGoesToThePort) {
-    setenv("KARTEO_LPT1", (dir_ / "port.out").string().c_str(), 1);
     Printer p(files_.get());
+    p.set_port((dir_ / "port.out").string());
     p.set_device(true);
     p.say(0, 2, "z");
     p.set_printer_to("");
@@ -146,8 +144,8 @@ TEST_F(PrinterTest, DeviceOutputWithoutATargetGoesToThePort) {
 
 TEST_F(PrinterTest, PortMappedToACommandPipesTheOutput) {
     std::string target = (dir_ / "piped.out").string();
-    setenv("KARTEO_LPT1", ("|cat > '" + target + "'").c_str(), 1);
     Printer p(files_.get());
+    p.set_port(("|cat > '" + target + "'").c_str());
     p.set_printer_to("LPT1");
     p.say(1, 1, "via pipe");
     p.set_printer_to("");  // waits for the command
@@ -155,8 +153,8 @@ TEST_F(PrinterTest, PortMappedToACommandPipesTheOutput) {
 }
 
 TEST_F(PrinterTest, ACommandThatEndsEarlyIsAPrinterErrorNotACrash) {
-    setenv("KARTEO_LPT1", "|true", 1);
     Printer p(files_.get());
+    p.set_port("|true");
     p.set_printer_to("LPT1");
     ::usleep(200000);  // let the command end
     std::string big(1 << 20, 'x');
@@ -214,9 +212,9 @@ TEST_F(PrinterTest, FailedWriteWithoutRetryIsRaised) {
 TEST_F(PrinterTest, IsPrinterTellsWhetherThePortCanBeWritten) {
     Printer p(files_.get());
     EXPECT_TRUE(p.is_printer());  // LPT1.PRN can be created here
-    setenv("KARTEO_LPT1", (dir_ / "missing" / "lp").string().c_str(), 1);
+    p.set_port((dir_ / "missing" / "lp").string());
     EXPECT_FALSE(p.is_printer());
-    setenv("KARTEO_LPT1", dir_.string().c_str(), 1);  // a directory
+    p.set_port(dir_.string());  // a directory
     EXPECT_FALSE(p.is_printer());
 }
 
@@ -251,8 +249,8 @@ TEST_F(PrinterTest, TwoPageListMatchesTheExpectedFile) {
 // makes the channel try again.
 TEST_F(PrinterTest, PortThatCannotBeOpenedIsAPrinterErrorWithRetry) {
     fs::path missing = dir_ / "spool";
-    setenv("KARTEO_LPT1", (missing / "lp").string().c_str(), 1);
     Printer bare(files_.get());
+    bare.set_port((missing / "lp").string());
     try {
         bare.set_printer_to("LPT1");
         ADD_FAILURE() << "opening a port in a missing directory succeeded";
@@ -269,6 +267,7 @@ TEST_F(PrinterTest, PortThatCannotBeOpenedIsAPrinterErrorWithRetry) {
         return true;
     });
     Printer p(files_.get(), &handlers);
+    p.set_port((missing / "lp").string());
     p.set_printer_to("LPT1");
     p.say(0, 0, "da");
     p.set_printer_to("");

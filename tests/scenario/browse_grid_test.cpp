@@ -10,7 +10,7 @@
 #include "frame_support.h"
 #include "runtime/db/workspace.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "tables/table_helpers.h"
 
 using namespace karteo;

@@ -10,7 +10,9 @@
 #include "frame_support.h"
 #include "runtime/value/cp437.h"
 #include "shell/catalogue.h"
-#include "shell/tables_bridge.h"
+#include "app/enabling.h"
+#include "app/engine.h"
+#include "app/recovery.h"
 #include "ui/window.h"
 
 using namespace karteo;
@@ -137,10 +139,11 @@ TEST(FrameErrors, DialogKindShowsItsLinesRestoresTheScreenAndAsksAgain) {
     Scenario s;
     start_after_init(s, [&](App& app) {
         auto& g = app.globals();
-        g._errorart = "FILTER";
+        g._errorart = ErrorKind::filter;
+        g.recovery.clear_filter = true;
         g._errortext.fill("");
         g._errortext[1] = "Die von Ihnen angegebene Filterbedingung ist fehlerhaft!";
-        g._errwin = app.console().save_screen();
+        g.recovery.screen = app.console().save_screen();
         bool done = false;
         while (!done) {
             done = recovery_point(app, [&] {
@@ -175,13 +178,13 @@ TEST(FrameErrors, DialogKindReopensTheTableExclusivelyWithItsFilter) {
         auto& area = workspace(app).current();
         area.use("TYPES", xb::UseMode::Exclusive);
         area.set_filter("QTY > 0");
-        g._errorart = "SUCHEN";
+        g._errorart = ErrorKind::suchen;
         g._errortext.fill("");
         g._errortext[1] = "Die Suchbedingung ist fehlerhaft!";
-        g._errwin = app.console().save_screen();
-        g._fehler1 = "TYPES";
-        g._fehler2 = "";
-        g._fehler3 = "QTY > 0";
+        g.recovery.screen = app.console().save_screen();
+        g.recovery.table = "TYPES";
+        g.recovery.index = "";
+        g.recovery.filter = "QTY > 0";
         recovery_point(app, [&] {
             area.set_filter("");
             area.close();
@@ -267,7 +270,7 @@ TEST(FrameErrors, NoLogWhenTheDriveTestIsDeclinedButTheMessageIsShown) {
 
 TEST(FrameErrors, DialogKindsRestoreIndexAndFilterFromTheSnapshot) {
     struct Case {
-        const char* kind;
+        ErrorKind kind;
         const char* index;   // _FEHLER2
         const char* filter;  // _FEHLER3
         int order;           // INDEXORD() afterwards
@@ -276,10 +279,10 @@ TEST(FrameErrors, DialogKindsRestoreIndexAndFilterFromTheSnapshot) {
     } cases[] = {
         // A search dialog with an index open at its start: reopened with it
         // and with the previous filter.
-        {"SUCHEN", "I_TYPES", "QTY > 0", 1, "QTY > 0", 7},
-        {"LOESCHEN", "", "", 0, "", 1},
+        {ErrorKind::suchen, "I_TYPES", "QTY > 0", 1, "QTY > 0", 7},
+        {ErrorKind::loeschen, "", "", 0, "", 1},
         // The filter dialog's own condition failed: no filter afterwards.
-        {"FILTER", "I_TYPES", "QTY > 0", 1, "", 7},
+        {ErrorKind::filter, "I_TYPES", "QTY > 0", 1, "", 7},
     };
     for (const auto& c : cases) {
         int order = -1;
@@ -295,12 +298,13 @@ TEST(FrameErrors, DialogKindsRestoreIndexAndFilterFromTheSnapshot) {
             area.use("TYPES", xb::UseMode::Exclusive);
             area.go_bottom();
             g._errorart = c.kind;
+            g.recovery.clear_filter = c.kind == ErrorKind::filter;
             g._errortext.fill("");
             g._errortext[1] = "Die Bedingung ist fehlerhaft!";
-            g._errwin = app.console().save_screen();
-            g._fehler1 = "TYPES";
-            g._fehler2 = c.index;
-            g._fehler3 = c.filter;
+            g.recovery.screen = app.console().save_screen();
+            g.recovery.table = "TYPES";
+            g.recovery.index = c.index;
+            g.recovery.filter = c.filter;
             recovery_point(app, [&] {
                 area.set_filter("NAME = 'x'");
                 throw mismatch();
@@ -310,14 +314,14 @@ TEST(FrameErrors, DialogKindsRestoreIndexAndFilterFromTheSnapshot) {
             filter_after = area.filter_text();
             recno = static_cast<long>(area.recno());
         });
-        EXPECT_GE(s.row_of("Die Bedingung ist fehlerhaft!"), 0) << c.kind << s.dump();
+        EXPECT_GE(s.row_of("Die Bedingung ist fehlerhaft!"), 0) << error_kind_name(c.kind) << s.dump();
         s.press(key::enter);
         s.wait_exit();
-        EXPECT_EQ(dbf_after, "TYPES") << c.kind;
-        EXPECT_EQ(order, c.order) << c.kind;
-        EXPECT_EQ(filter_after, c.filter_after) << c.kind;
-        EXPECT_EQ(recno, c.recno) << c.kind;
-        EXPECT_TRUE(log_files(s.dir()).empty()) << c.kind;
+        EXPECT_EQ(dbf_after, "TYPES") << error_kind_name(c.kind);
+        EXPECT_EQ(order, c.order) << error_kind_name(c.kind);
+        EXPECT_EQ(filter_after, c.filter_after) << error_kind_name(c.kind);
+        EXPECT_EQ(recno, c.recno) << error_kind_name(c.kind);
+        EXPECT_TRUE(log_files(s.dir()).empty()) << error_kind_name(c.kind);
     }
 }
 
@@ -326,11 +330,11 @@ TEST(FrameErrors, DialogKindDoesNotReopenWhileARelationIsActive) {
     Scenario s({"TYPES.DBF"});
     start_after_init(s, [&](App& app) {
         auto& g = app.globals();
-        g._errorart = "SUCHEN";
+        g._errorart = ErrorKind::suchen;
         g._errortext.fill("");
         g._errortext[1] = "Die Suchbedingung ist fehlerhaft!";
-        g._errwin = app.console().save_screen();
-        g._fehler1 = "TYPES";
+        g.recovery.screen = app.console().save_screen();
+        g.recovery.table = "TYPES";
         g._relok = true;
         recovery_point(app, [&] { throw mismatch(); });
         dbf_after = workspace(app).current().dbf();
@@ -392,4 +396,73 @@ TEST(FrameErrors, APrinterThatCannotBeWrittenReachesThePrinterHandler) {
     s.wait_exit();
     EXPECT_FALSE(completed);
     EXPECT_TRUE(log_files(s.dir()).empty());
+}
+
+// A dialog that fills the snapshot through open_recovery gets the same
+// restoring as one that filled it by hand, and close_recovery turns it off.
+TEST(FrameErrors, OpenRecoveryTakesTheCurrentTableAndCloseRecoveryForgetsIt) {
+    struct Case {
+        ErrorKind kind;
+        bool index_mode;
+        const char* filter_after;
+        int order;
+    } cases[] = {
+        {ErrorKind::suchen, true, "QTY > 0", 1},
+        {ErrorKind::filter, false, "", 0},
+        {ErrorKind::ersetzen, false, "QTY > 0", 0},
+    };
+    for (const auto& c : cases) {
+        std::string filter_after = "?", table_after = "?", kind_name;
+        int order = -1;
+        Scenario s({"TYPES.DBF"});
+        start_after_init(s, [&](App& app) {
+            auto& g = app.globals();
+            auto& area = workspace(app).current();
+            area.use("TYPES", xb::UseMode::Exclusive);
+            index_on(app, "NAME", "I_TYPES");
+            if (!c.index_mode) close_current_indexes(app);
+            area.set_filter("QTY > 0");
+            g._indexon = c.index_mode;
+            open_recovery(app, c.kind, {"Die Bedingung ist fehlerhaft!"},
+                          snapshot_of_current_table(app, c.kind));
+            kind_name = error_kind_name(g._errorart);
+            recovery_point(app, [&] {
+                area.set_filter("NAME = 'x'");
+                throw mismatch();
+            });
+            filter_after = area.filter_text();
+            order = area.index_ord();
+            close_recovery(app);
+            table_after = g.recovery.table;
+        });
+        EXPECT_GE(s.row_of("Die Bedingung ist fehlerhaft!"), 0) << kind_name << s.dump();
+        s.press(key::enter);
+        s.wait_exit();
+        EXPECT_EQ(filter_after, c.filter_after) << kind_name;
+        EXPECT_EQ(order, c.order) << kind_name;
+        EXPECT_EQ(table_after, "") << kind_name;
+        EXPECT_TRUE(log_files(s.dir()).empty()) << kind_name;
+    }
+}
+
+TEST(FrameEnabling, SwitchLabelsSayEinOrAus) {
+    const struct {
+        Switch item;
+        int heading, slot;
+        bool on;
+        const char* label;
+    } cases[] = {
+        {Switch::filter, 2, 5, true, "^Filterung       EIN"},
+        {Switch::sort, 2, 6, false, "^Sortieren       AUS"},
+        {Switch::index, 2, 7, true, "^Indizieren      EIN"},
+        {Switch::exact, 3, 4, false, "^Exakter Vergleich AUS"},
+    };
+    Scenario s;
+    s.start_dialog([&](App& app) {
+        for (const auto& c : cases) {
+            set_switch_label(app, c.item, c.on);
+            EXPECT_EQ(app.globals()._umenpkt[c.heading][c.slot], c.label);
+        }
+    });
+    s.wait_exit();
 }

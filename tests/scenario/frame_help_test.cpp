@@ -8,7 +8,7 @@
 #include "tables_lock_holder.h"
 #include "runtime/db/ntx_index.h"
 #include "runtime/forms/read.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "ui/menu.h"
 #include "utilities/help.h"
 

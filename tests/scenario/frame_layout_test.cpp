@@ -6,7 +6,7 @@
 
 #include "runtime/value/cp437.h"
 #include "shell/catalogue.h"
-#include "shell/key_names.h"
+#include "app/key_names.h"
 #include "ui/layout.h"
 #include "ui/native/native.h"
 
@@ -113,7 +113,7 @@ TEST(FrameLayout, HotkeysIncludingUmlauts) {
 }
 
 TEST(FrameCatalogue, WidthsCountsAndLastColumn) {
-    FrameGlobals g;
+    Globals g;
     dateneinle(g, true, "1994", "Karteo 1.28");
     arraycheck(g);
     const int widths[5] = {16, 20, 22, 21, 17};
@@ -134,7 +134,7 @@ TEST(FrameCatalogue, WidthsCountsAndLastColumn) {
 }
 
 TEST(FrameCatalogue, MonochromeSet) {
-    FrameGlobals g;
+    Globals g;
     dateneinle(g, false, "1994", "Karteo 1.28");
     EXPECT_EQ(g._fumenu_, "N+/N");
     EXPECT_EQ(g._faumenue, "N/W");

@@ -9,8 +9,8 @@
 
 #include "frame_support.h"
 #include "shell/catalogue.h"
-#include "shell/file_helpers.h"
-#include "shell/tables_bridge.h"
+#include "tables/file_helpers.h"
+#include "app/engine.h"
 #include "ui/menu.h"
 #include "ui/native/drives.h"
 #include "ui/native/native.h"

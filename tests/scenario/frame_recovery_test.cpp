@@ -6,8 +6,8 @@
 #include "frame_support.h"
 #include "runtime/value/cp437.h"
 #include "shell/actions.h"
-#include "shell/status.h"
-#include "shell/tables_bridge.h"
+#include "ui/status.h"
+#include "app/engine.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
 

@@ -4,7 +4,7 @@
 #include "frame_support.h"
 #include "runtime/value/cp437.h"
 #include "shell/actions.h"
-#include "shell/status.h"
+#include "ui/status.h"
 #include "runtime/forms/read.h"
 #include "ui/native/native.h"
 
@@ -110,7 +110,7 @@ TEST(FrameEnabling, FreigabeResetsTheTableStateAndTheSwitchLabels) {
         set_table_open_enabling(app);
         _aktdbfdat(app, g._fmenline, 1);
         g._wahlchang = false;
-        EXPECT_TRUE(freigabe(app));
+        freigabe(app);
         EXPECT_TRUE(g.dateiname.empty());
         EXPECT_FALSE(g._filteron || g._sorton || g._indexon || g._relok);
         EXPECT_EQ(g._umenpkt[2][5], "^Filterung       AUS");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/actions.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/karteo.h"
 #include "shell/main_loop.h"
 #include "support/scenario.h"

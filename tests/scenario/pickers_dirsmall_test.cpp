@@ -5,8 +5,9 @@
 #include "frame_support.h"
 #include "runtime/db/workspace.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "tables/table_helpers.h"
+#include "tables/file_chooser.h"
 #include "ui/pickers.h"
 #include "ui/window.h"
 

@@ -5,10 +5,10 @@
 #include "tables_lock_holder.h"
 #include "runtime/db/workspace.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "tables/structure_view.h"
 #include "tables/table_helpers.h"
-#include "ui/pickers.h"
+#include "tables/file_chooser.h"
 
 using namespace karteo;
 using namespace karteo::test;

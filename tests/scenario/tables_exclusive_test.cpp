@@ -11,7 +11,7 @@
 #include "runtime/db/workspace.h"
 #include "runtime/os/filesystem.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "tables/table_helpers.h"
 #include "tables/validation.h"
 
@@ -78,7 +78,7 @@ TEST(ValidationTableNameDialog, WriteProtectedDriveA) {
     bool result = true;
     char drive = 0;
     start_after_init(s, [&](App& app) {
-        app.console().set_last_key(13);
+        app.console().set_last_key(xb::key::enter);
         result = vali_table_name(app, "a:neu");
         drive = filesystem(app).current_drive();
     });

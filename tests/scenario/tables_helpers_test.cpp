@@ -6,9 +6,10 @@
 #include "frame_support.h"
 #include "runtime/db/workspace.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "tables/table_helpers.h"
 #include "tables/validation.h"
+#include "tables/file_chooser.h"
 #include "ui/pickers.h"
 
 using namespace karteo;

@@ -7,7 +7,7 @@
 #include "tables_lock_holder.h"
 #include "runtime/db/workspace.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "tables/table_helpers.h"
 
 using namespace karteo;

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "runtime/runtime.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/karteo.h"
 #include "support/scenario.h"
 
@@ -245,7 +245,7 @@ TEST(Harness, FixturesAreCopiedAndTheProgramRunsInTheirDirectory) {
             seen_table = app.rt().fs().file_exists("memos.dbf");
             app.console().inkey(0);
         });
-        s.press(13);
+        s.press(xb::key::enter);
         EXPECT_EQ(s.wait_exit(), 0);
         EXPECT_TRUE(seen_table);
         EXPECT_EQ(app_dir_tail(seen_dir), dir.filename().string());

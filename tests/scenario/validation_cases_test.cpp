@@ -8,7 +8,7 @@
 #include "runtime/os/filesystem.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "tables/table_helpers.h"
 #include "tables/structure_view.h"
 #include "tables/validation.h"
@@ -69,7 +69,7 @@ TEST(ValidationTableNameDialog, Cases) {
         std::string dir_before, dir_after;
         s.pause_timed_waits(true);
         start_after_init(s, [&](App& app) {
-            app.console().set_last_key(13);
+            app.console().set_last_key(xb::key::enter);
             dir_before = filesystem(app).current_dos_dir();
             result = vali_table_name(app, entry);
             dir_after = filesystem(app).current_dos_dir();

@@ -8,7 +8,8 @@
 
 #include "runtime/value/cp437.h"
 #include "runtime/value/error.h"
-#include "shell/app.h"
+#include "app/app.h"
+#include "shell/environment.h"
 #include "shell/run.h"
 
 namespace karteo::test {
@@ -90,7 +91,7 @@ void Scenario::start(std::vector<std::string> arguments) {
 
 void Scenario::start_dialog(std::function<void(App&)> fn) {
     launch([this, fn = std::move(fn)] {
-        App app(backend_);
+        App app(backend_, runtime_options_from_environment());
         try {
             fn(app);
         } catch (const xb::Quit& q) {

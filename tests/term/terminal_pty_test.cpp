@@ -42,7 +42,7 @@ void put(ScreenCells& cells, int row, int col, const std::string& text, unsigned
     setenv("LANG", "C.UTF-8", 1);
     int code = 0;
     try {
-        TerminalBackend t;
+        TerminalBackend t(TerminalOptions{"xterm-256color", {}});
         ScreenCells cells{};
         put(cells, 0, 34, "Karteo 1.28", 0x5E);
         put(cells, 5, 0, std::string("\xC9\xCD\xBB", 3), 0x1F);  // box corner glyphs
@@ -113,7 +113,7 @@ TEST(TerminalBackendPty, AHangUpEndsTheWaitWithQuit) {
         setenv("TERM", "xterm-256color", 1);
         int code = 10;
         try {
-            TerminalBackend t;
+            TerminalBackend t(TerminalOptions{"xterm-256color", {}});
             signal(SIGHUP, SIG_IGN);  // only the read may tell of the hang-up
             ScreenCells cells{};
             RenderState st;

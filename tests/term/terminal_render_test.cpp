@@ -277,7 +277,7 @@ MiniTerm render_on(const char* term) {
         setenv("LANG", "C.UTF-8", 1);
         int code = 0;
         try {
-            TerminalBackend t;
+            TerminalBackend t(TerminalOptions{term, {}});
             ScreenCells cells = test_screen();
             RenderState st;
             st.cells = &cells;

@@ -9,6 +9,7 @@
 #include "runtime/value/cp437.h"
 #include "runtime/value/error.h"
 #include "runtime/value/settings.h"
+#include "runtime/value/text.h"
 
 namespace xb {
 
@@ -171,14 +172,6 @@ std::size_t checked_size(long n) {
 
 Value int_value(double v, int len = 10) { return Value::number(v, len, 0); }
 
-std::string rtrim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-std::string ltrim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return std::string(s);
-}
 
 // The text PADR/PADL/PADC pad: numbers without their leading blanks, dates
 // in the DTOC form.
@@ -188,7 +181,7 @@ std::string pad_source(Environment& env, Args a) {
     switch (v.type()) {
     case Type::C:
     case Type::M: return v.text();
-    case Type::N: return ltrim(str_default(v));
+    case Type::N: return xb::ltrim(str_default(v));
     case Type::D: return dtoc(v.julian(), env.settings());
     default: bad_argument();
     }
@@ -303,17 +296,17 @@ void register_standard_functions(FunctionTable& t) {
     });
     add("ALLTRIM", 'C', [](Environment&, Args a) {
         need_count(a, 1, 1);
-        return Value::chr(ltrim(rtrim(text_arg(a, 0))));
+        return Value::chr(xb::ltrim(xb::trim(text_arg(a, 0))));
     });
     auto trim_fn = [](Environment&, Args a) {
         need_count(a, 1, 1);
-        return Value::chr(rtrim(text_arg(a, 0)));
+        return Value::chr(xb::trim(text_arg(a, 0)));
     };
     add("TRIM", 'C', trim_fn);
     add("RTRIM", 'C', trim_fn);
     add("LTRIM", 'C', [](Environment&, Args a) {
         need_count(a, 1, 1);
-        return Value::chr(ltrim(text_arg(a, 0)));
+        return Value::chr(xb::ltrim(text_arg(a, 0)));
     });
     add("UPPER", 'C', [](Environment&, Args a) {
         need_count(a, 1, 1);

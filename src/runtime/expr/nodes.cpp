@@ -10,6 +10,7 @@
 #include "runtime/expr/node.h"
 #include "runtime/value/cp437.h"
 #include "runtime/value/settings.h"
+#include "runtime/value/text.h"
 
 namespace xb {
 
@@ -824,16 +825,9 @@ public:
             for (char& c : buf) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
             return buf;
         }
-        case Rtrim:
-            while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
-            return v;
-        case Ltrim:
-            while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-            return v;
-        case Alltrim:
-            while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
-            while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-            return v;
+        case Rtrim: return trim_view(v);
+        case Ltrim: return ltrim_view(v);
+        case Alltrim: return alltrim_view(v);
         }
         return v;
     }

@@ -86,11 +86,6 @@ FileSystem::FileSystem(std::string_view drives, std::string cwd) {
     drives_[drive_].cwd = below;
 }
 
-FileSystem FileSystem::from_environment() {
-    const char* d = std::getenv("KARTEO_DRIVES");
-    return FileSystem(d ? d : "", "");
-}
-
 bool FileSystem::drive_exists(char letter) const {
     return drives_.count(cp437_upper(letter)) != 0;
 }

@@ -2,7 +2,7 @@
 //
 // The program speaks DOS paths ("C:\DATEN\KUNDEN.DBF", relative names,
 // "..\X"); this object translates them to host paths. Drive C: is the host
-// root; further letters come from KARTEO_DRIVES ("A=/media/floppy;D=/srv");
+// root; further letters come from the drives text the program passes in ("A=/media/floppy;D=/srv");
 // a host directory lies on the drive whose mapped path is its longest prefix.
 // Each drive has its own current directory; the current drive starts as the
 // one holding the process's working directory. Names are matched
@@ -42,11 +42,9 @@ struct DirEntry {
 
 class FileSystem {
 public:
-    // drives: the KARTEO_DRIVES text; cwd: the host working directory
+    // drives: the drive mapping ("A=/media/floppy;D=/srv"); cwd: the host working directory
     // ("" = the process's own).
     explicit FileSystem(std::string_view drives = "", std::string cwd = "");
-    // Reads KARTEO_DRIVES and the working directory of the process.
-    static FileSystem from_environment();
 
     // ---- drives and directories -------------------------------------------
     char current_drive() const { return drive_; }

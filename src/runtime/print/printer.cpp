@@ -31,8 +31,7 @@ std::string Printer::host_of(std::string_view dos_name) const {
 }
 
 std::string Printer::port_target() const {
-    const char* env = std::getenv("KARTEO_LPT1");
-    if (env && *env) return env;
+    if (!port_.empty()) return port_;
     return host_of("LPT1.PRN");
 }
 

@@ -3,8 +3,8 @@
 // SET DEVICE TO PRINTER routes positioned output (@ ... SAY) here; SET
 // PRINTER TO names the target: a file (".PRN" is added to a bare name,
 // the file is created afresh), "" (closes the target), or the printer port
-// "LPT1" / "PRN", which is the target named by KARTEO_LPT1: a host path, or
-// "|command" whose standard input receives the output. Without KARTEO_LPT1
+// "LPT1" / "PRN", which is the target set by set_port(): a host path, or
+// "|command" whose standard input receives the output. Without one
 // the port is the file "LPT1.PRN" in the current directory. Output to a port
 // is appended, as a printer keeps earlier pages; only the environment can
 // name a command, never a name the program passes.
@@ -42,6 +42,10 @@ public:
     Printer& operator=(const Printer&) = delete;
 
     void set_error_handlers(ErrorHandlers* handlers) { handlers_ = handlers; }
+    // Where the port "LPT1" / "PRN" goes: a host path or "|command"; "" (the
+    // default) for the file "LPT1.PRN" in the current directory. The program
+    // passes the user's setting in (RuntimeOptions::lpt1).
+    void set_port(std::string target) { port_ = std::move(target); }
 
     // SET DEVICE TO PRINTER (true) / SCREEN (false).
     void set_device(bool printer) { device_printer_ = printer; }
@@ -73,6 +77,7 @@ public:
 
     // The host path or "|command" "LPT1" stands for.
     std::string port_target() const;
+    std::string port_;
 
 private:
     enum class Kind { None, File, Pipe };

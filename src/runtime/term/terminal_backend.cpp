@@ -78,23 +78,18 @@ const char mouse_on[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 const char mouse_off[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 const char palette_reset[] = "\x1b]104\x07";
 
-std::string term_name() {
-    const char* t = std::getenv("TERM");
-    return t ? t : "";
-}
-
 bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
-// The notice of a terminal too small for the screen.
-std::string small_notice(int rows, int cols) {
-    return "Das Terminal ist zu klein (" + std::to_string(cols) + " x " + std::to_string(rows) +
-           "): Karteo braucht mindestens 80 x 25 Zeichen.";
+// The notice of a terminal too small for the screen when the program gave none.
+std::string plain_small_notice(int rows, int cols) {
+    return std::to_string(cols) + " x " + std::to_string(rows) + " < 80 x 25";
 }
 
 }  // namespace
 
 struct TerminalBackend::Impl {
     InputDecoder decoder;
+    std::function<std::string(int, int)> small_notice;
     bool colors16 = false;
     bool color = false;
     bool mouse = false;
@@ -144,7 +139,7 @@ struct TerminalBackend::Impl {
         if (LINES < screen_rows || COLS < screen_cols) {
             if (!small || force) {
                 erase();
-                std::string notice = small_notice(LINES, COLS);
+                std::string notice = small_notice ? small_notice(LINES, COLS) : plain_small_notice(LINES, COLS);
                 mvaddnstr(0, 0, notice.c_str(), COLS);
                 curs_set(0);
                 refresh();
@@ -183,7 +178,7 @@ struct TerminalBackend::Impl {
     }
 };
 
-TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
+TerminalBackend::TerminalBackend(TerminalOptions options) : impl_(std::make_unique<Impl>()) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         throw std::runtime_error("standard input and output must be a terminal");
     if (g_terminal_active) throw std::runtime_error("the terminal is in use already");
@@ -205,7 +200,8 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
         m.color = COLORS >= 8;
         m.colors16 = COLORS >= 16 && COLOR_PAIRS > 257;
     }
-    std::string term = term_name();
+    impl_->small_notice = std::move(options.small_notice);
+    const std::string& term = options.term;
     m.mouse = starts_with(term, "xterm") || starts_with(term, "screen") || starts_with(term, "tmux") ||
               starts_with(term, "rxvt") || tigetstr(const_cast<char*>("kmous")) != nullptr;
     m.palette_ok = m.color && (can_change_color() || starts_with(term, "xterm"));

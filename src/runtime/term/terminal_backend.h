@@ -20,6 +20,7 @@
 // a time.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,11 +29,20 @@
 
 namespace xb {
 
+// What the program passes in: the terminal type (its TERM setting, which
+// tells whether the terminal reports the mouse and takes a palette) and the
+// one-line notice shown while the terminal is smaller than the screen.
+struct TerminalOptions {
+    std::string term;
+    // Notice text for a terminal of rows x cols; empty: "cols x rows < 80 x 25".
+    std::function<std::string(int rows, int cols)> small_notice;
+};
+
 class TerminalBackend final : public Backend {
 public:
     // Throws std::runtime_error when standard input or output is not a
     // terminal or the terminal cannot be set up.
-    TerminalBackend();
+    explicit TerminalBackend(TerminalOptions options = {});
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;

@@ -9,19 +9,11 @@
 // (MOUSEINI found none) every routine does nothing.
 #pragma once
 
+#include "app/mouse_state.h"
 #include "runtime/console/console.h"
 
 namespace karteo::native {
 
-// The layer's own state; one copy per program (held in the globals).
-struct MouseState {
-    bool present = false;  // MOUSEINI found a mouse
-    bool active = false;   // the pointer is shown
-    // MOUSEINI forgets the last event: until the console reports a
-    // different one, the queries answer 0.
-    bool cleared = true;
-    xb::MouseEvent baseline;
-};
 
 // The routines, working on a console and the layer's state.
 class Mouse {

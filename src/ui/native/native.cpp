@@ -1,5 +1,8 @@
 #include "ui/native/native.h"
 
+#include "ui/native/mouse.h"
+#include "ui/native/palette.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -58,11 +61,11 @@ bool meventbut(App& app, int n) { return mouse(app).meventbut(n); }
 bool mbutton(App& app, int n) { return mouse(app).mbutton(n); }
 bool setmrc(App& app, int row, int col) { return mouse(app).setmrc(row, col); }
 
-void lighton(App& app, int ms) { app.globals().palette.lighton(app.console(), ms); }
-void lightoff(App& app, int ms) { app.globals().palette.lightoff(app.console(), ms); }
+void lighton(App& app, int ms) { Palette(app.globals().palette).lighton(app.console(), ms); }
+void lightoff(App& app, int ms) { Palette(app.globals().palette).lightoff(app.console(), ms); }
 void setrgb(App& app, int colour, int red, int green, int blue) {
-    app.globals().palette.setrgb(app.console(), colour, red, green, blue);
+    Palette(app.globals().palette).setrgb(app.console(), colour, red, green, blue);
 }
-void defaultrgb(App& app) { app.globals().palette.defaultrgb(app.console()); }
+void defaultrgb(App& app) { Palette(app.globals().palette).defaultrgb(app.console()); }
 
 }  // namespace karteo::native

@@ -4,14 +4,6 @@
 
 namespace karteo::native {
 
-const std::array<Rgb, 16>& default_palette() {
-    static const std::array<Rgb, 16> p = {{{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                           {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                           {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                           {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}}};
-    return p;
-}
-
 namespace {
 int step_class(int level) {
     switch (level) {
@@ -23,10 +15,8 @@ int step_class(int level) {
 }
 }  // namespace
 
-Palette::Palette() : table_(default_palette()), shown_(default_palette()) {}
-
 void Palette::write(xb::Console& con, int colour, Rgb levels) {
-    shown_[colour] = levels;
+    levels_.shown[colour] = levels;
     con.set_rgb(colour, levels.r, levels.g, levels.b);
 }
 
@@ -36,8 +26,8 @@ void Palette::fade(xb::Console& con, bool up, int ms) {
     for (int pass = 0; pass < 127; ++pass) {
         ++s;
         for (int c = 0; c < 16; ++c) {
-            write(con, c, table_[c]);
-            int* level[3] = {&table_[c].r, &table_[c].g, &table_[c].b};
+            write(con, c, levels_.table[c]);
+            int* level[3] = {&levels_.table[c].r, &levels_.table[c].g, &levels_.table[c].b};
             const int base[3] = {def[c].r, def[c].g, def[c].b};
             for (int ch = 0; ch < 3; ++ch) {
                 int q = step_class(base[ch]);
@@ -54,7 +44,7 @@ void Palette::fade(xb::Console& con, bool up, int ms) {
 }
 
 void Palette::lighton(xb::Console& con, int ms) {
-    table_.fill(Rgb{});
+    levels_.table.fill(Rgb{});
     fade(con, true, ms);
 }
 

@@ -12,22 +12,19 @@
 
 #include <array>
 
+#include "app/colour_state.h"
 #include "runtime/console/console.h"
 
 namespace karteo::native {
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
-// The standard VGA text palette in 0..63 levels.
-const std::array<Rgb, 16>& default_palette();
-
-// The fade state; one copy per program (held in the globals).
+// The fades over a set of levels: the program's (held in the globals) or,
+// default-constructed, a set of its own.
 class Palette {
 public:
-    Palette();
+    Palette() : levels_(own_) {}
+    explicit Palette(PaletteLevels& levels) : levels_(levels) {}
+    Palette(const Palette&) = delete;
+    Palette& operator=(const Palette&) = delete;
 
     void lighton(xb::Console& con, int ms_per_step);   // black -> default palette
     void lightoff(xb::Console& con, int ms_per_step);  // fade table -> black
@@ -36,16 +33,16 @@ public:
     void setrgb(xb::Console& con, int colour, int red, int green, int blue);
     void defaultrgb(xb::Console& con);
 
-    const std::array<Rgb, 16>& fade_table() const { return table_; }
+    const std::array<Rgb, 16>& fade_table() const { return levels_.table; }
     // The levels last written to each register.
-    const std::array<Rgb, 16>& registers() const { return shown_; }
+    const std::array<Rgb, 16>& registers() const { return levels_.shown; }
 
 private:
     void fade(xb::Console& con, bool up, int ms);
     void write(xb::Console& con, int colour, Rgb levels);
 
-    std::array<Rgb, 16> table_;
-    std::array<Rgb, 16> shown_;
+    PaletteLevels own_;
+    PaletteLevels& levels_;
 };
 
 }  // namespace karteo::native

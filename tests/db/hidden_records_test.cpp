@@ -60,7 +60,7 @@ std::vector<std::string> names_in(TestEnv& env, const char* table) {
 
 using Names = std::vector<std::string>;
 
-TEST(AuditHidden, ScanCommandsSeeOnlyVisibleRecords) {
+TEST(HiddenRecords, ScanCommandsSeeOnlyVisibleRecords) {
     TestEnv env;
     make_hidden(env);
     auto& a = env.cur();
@@ -85,7 +85,7 @@ TEST(AuditHidden, ScanCommandsSeeOnlyVisibleRecords) {
     EXPECT_TRUE(a.eof());
 }
 
-TEST(AuditHidden, ChangingCommandsTouchOnlyVisibleRecords) {
+TEST(HiddenRecords, ChangingCommandsTouchOnlyVisibleRecords) {
     TestEnv env;
     make_hidden(env);
     auto& a = env.cur();
@@ -114,7 +114,7 @@ TEST(AuditHidden, ChangingCommandsTouchOnlyVisibleRecords) {
     EXPECT_FALSE(a.deleted());
 }
 
-TEST(AuditHidden, CopiesAndSortsTakeOnlyVisibleRecords) {
+TEST(HiddenRecords, CopiesAndSortsTakeOnlyVisibleRecords) {
     TestEnv env;
     make_hidden(env);
     auto& a = env.cur();

@@ -94,7 +94,7 @@ void crash_child(fault::Op op, int nth, const std::function<void()>& fn, bool* k
 
 }  // namespace
 
-TEST(AuditPackIndex, PackedIndexMatchesThePackedTable) {
+TEST(PackIndexCommit, PackedIndexMatchesThePackedTable) {
     TestEnv env;
     make_indexed(env);
     ASSERT_TRUE(env.ws.use("T"));
@@ -110,7 +110,7 @@ TEST(AuditPackIndex, PackedIndexMatchesThePackedTable) {
     EXPECT_TRUE(temp_files(env.dir.path()).empty());
 }
 
-TEST(AuditPackIndex, ZappedIndexIsEmptyAndTakesNewKeys) {
+TEST(PackIndexCommit, ZappedIndexIsEmptyAndTakesNewKeys) {
     TestEnv env;
     make_indexed(env);
     ASSERT_TRUE(env.ws.use("T"));
@@ -127,7 +127,7 @@ TEST(AuditPackIndex, ZappedIndexIsEmptyAndTakesNewKeys) {
     EXPECT_TRUE(temp_files(env.dir.path()).empty());
 }
 
-TEST(AuditPackIndex, KilledAtEveryStepLeavesTableAndIndexInStep) {
+TEST(PackIndexCommit, KilledAtEveryStepLeavesTableAndIndexInStep) {
     // Every write, fsync and rename of the PACK (ZAP) in turn, until one is
     // past the last it makes.
     for (bool zap : {false, true})
@@ -162,7 +162,7 @@ TEST(AuditPackIndex, KilledAtEveryStepLeavesTableAndIndexInStep) {
     }
 }
 
-TEST(AuditPackIndex, FailedPackLeavesEveryOldFile) {
+TEST(PackIndexCommit, FailedPackLeavesEveryOldFile) {
     for (bool zap : {false, true})
     for (fault::Op op : {fault::Op::Write, fault::Op::Sync, fault::Op::Rename}) {
         int failed = 0;

@@ -1,4 +1,4 @@
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 
 #include "runtime/db/ntx_index.h"
 
@@ -29,6 +29,17 @@ void index_on(App& app, const std::string& key, const std::string& dos_name) {
 void reset_printer_channel(App& app) {
     app.rt().printer().set_printer_to("");
     app.rt().printer().set_device(false);
+}
+
+}  // namespace karteo
+
+namespace karteo {
+
+void note_scratch_file(App& app, const std::string& dos_name) {
+    auto& files = app.globals().scratch_files;
+    for (const auto& f : files)
+        if (f == dos_name) return;
+    files.push_back(dos_name);
 }
 
 }  // namespace karteo

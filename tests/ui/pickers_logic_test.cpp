@@ -2,17 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "ui/mouse_handlers_logic.h"
+#include "runtime/console/keys.h"
 #include "ui/pickers_logic.h"
 
 using namespace karteo;
 
 namespace {
 
-constexpr int kMouse = 255, kEsc = 27, kEnter = 13, kHome = 1, kEnd = 6, kUp = 5, kDown = 24;
-constexpr int kCtrlPgUp = 31, kCtrlPgDn = 30;
-
 CallbackKey key(int k) { return CallbackKey{k, false, -1, -1}; }
-CallbackKey click(int r, int c, bool left = true) { return CallbackKey{kMouse, left, r, c}; }
+CallbackKey click(int r, int c, bool left = true) { return CallbackKey{xb::key::mouse, left, r, c}; }
 
 TEST(ChooserGeometry, OpenTableChooser) {
     ChooserGeometry g{5, 13, 6};
@@ -46,15 +44,15 @@ TEST(ItemAtRow, ScrolledListCountsFromTheCurrentItem) {
 TEST(AchoiceCallback, KeysAndModes) {
     ChooserGeometry g{5, 13, 6};
     struct { int mode; CallbackKey in; int code; std::vector<int> keys; } cases[] = {
-        {1, key(0), 2, {kCtrlPgDn}},   // Up on the first file: wrap to the last
-        {2, key(0), 2, {kCtrlPgUp}},
-        {3, key(kEsc), 0, {}},
-        {3, key(kEnter), 1, {}},
-        {3, key(kEnd), 2, {kCtrlPgDn}},
-        {3, key(kHome), 2, {kCtrlPgUp}},
+        {1, key(0), 2, {xb::key::ctrl_pgdn}},   // Up on the first file: wrap to the last
+        {2, key(0), 2, {xb::key::ctrl_pgup}},
+        {3, key(xb::key::esc), 0, {}},
+        {3, key(xb::key::enter), 1, {}},
+        {3, key(xb::key::end), 2, {xb::key::ctrl_pgdn}},
+        {3, key(xb::key::home), 2, {xb::key::ctrl_pgup}},
         {3, key('k'), 0, {}},           // a letter closes the chooser
-        {3, click(9, 13), 2, {kUp}},
-        {3, click(10, 13), 2, {kDown}},
+        {3, click(9, 13), 2, {xb::key::up}},
+        {3, click(10, 13), 2, {xb::key::down}},
         {3, click(5, 20), 2, {}},       // frame
         {3, click(8, 20, false), 2, {}},// right button
         {4, key(0), 2, {}},
@@ -86,11 +84,11 @@ TEST(FiltchoiceCallback, IgnoresUnknownKeysAndNonSelectableItems) {
     // Window close box (4, 10), markers at rows 9 and 10, list from row 5.
     const int m1 = 4, m2 = 10, m3 = 9;
     EXPECT_EQ(filtchoice_answer(m1, m2, m3, 3, 1, 0, 5, {}, key('x')).code, 2);
-    CallbackAnswer esc = filtchoice_answer(m1, m2, m3, 3, 1, 0, 5, {}, key(kEsc));
+    CallbackAnswer esc = filtchoice_answer(m1, m2, m3, 3, 1, 0, 5, {}, key(xb::key::esc));
     EXPECT_EQ(esc.code, 0);
     EXPECT_TRUE(esc.set_neupos);
-    EXPECT_EQ(filtchoice_answer(m1, m2, m3, 3, 1, 0, 5, {}, click(9, 10)).keys, std::vector<int>{kUp});
-    EXPECT_EQ(filtchoice_answer(m1, m2, m3, 3, 1, 0, 5, {}, click(10, 10)).keys, std::vector<int>{kDown});
+    EXPECT_EQ(filtchoice_answer(m1, m2, m3, 3, 1, 0, 5, {}, click(9, 10)).keys, std::vector<int>{xb::key::up});
+    EXPECT_EQ(filtchoice_answer(m1, m2, m3, 3, 1, 0, 5, {}, click(10, 10)).keys, std::vector<int>{xb::key::down});
     CallbackAnswer pick = filtchoice_answer(m1, m2, m3, 3, 1, 0, 5, {}, click(7, 12));
     EXPECT_EQ(pick.code, 0);
     EXPECT_EQ(pick.neupos, 3);
@@ -101,12 +99,12 @@ TEST(FiltchoiceCallback, IgnoresUnknownKeysAndNonSelectableItems) {
 
 TEST(ViewchoiceCallback, LettersCloseTheList) {
     EXPECT_EQ(viewchoice_answer(6, 17, 3, key('a')).code, 0);
-    EXPECT_EQ(viewchoice_answer(6, 17, 1, key(0)).keys, std::vector<int>{kCtrlPgDn});
-    EXPECT_EQ(viewchoice_answer(6, 17, 2, key(0)).keys, std::vector<int>{kCtrlPgUp});
+    EXPECT_EQ(viewchoice_answer(6, 17, 1, key(0)).keys, std::vector<int>{xb::key::ctrl_pgdn});
+    EXPECT_EQ(viewchoice_answer(6, 17, 2, key(0)).keys, std::vector<int>{xb::key::ctrl_pgup});
     EXPECT_EQ(viewchoice_answer(6, 17, 3, click(6, 17)).code, 0);
-    EXPECT_EQ(viewchoice_answer(6, 17, 3, click(14, 17)).keys, std::vector<int>{kUp});
-    EXPECT_EQ(viewchoice_answer(6, 17, 3, click(15, 17)).keys, std::vector<int>{kDown});
-    EXPECT_EQ(viewchoice_answer(6, 17, 3, key(kEnter)).code, 1);
+    EXPECT_EQ(viewchoice_answer(6, 17, 3, click(14, 17)).keys, std::vector<int>{xb::key::up});
+    EXPECT_EQ(viewchoice_answer(6, 17, 3, click(15, 17)).keys, std::vector<int>{xb::key::down});
+    EXPECT_EQ(viewchoice_answer(6, 17, 3, key(xb::key::enter)).code, 1);
 }
 
 TEST(MouseHandlers, ClicksBecomeKeys) {
@@ -117,7 +115,7 @@ TEST(MouseHandlers, ClicksBecomeKeys) {
     EXPECT_EQ(mouseproz_keys(close_left, h, false), std::vector<int>{27});
     EXPECT_EQ(mouseproz_keys(close_right, h, false), std::vector<int>{27});
     EXPECT_EQ(mouseproz_keys(right_elsewhere, h, false), std::vector<int>{13});
-    EXPECT_EQ(mouseproz_keys(help, h, true), std::vector<int>{28});
+    EXPECT_EQ(mouseproz_keys(help, h, true), std::vector<int>{xb::key::f1});
     EXPECT_TRUE(mouseproz_keys(help, h, false).empty());
     EXPECT_EQ(mousedbed_keys(close_left, h), (std::vector<int>{27, 27}));
     EXPECT_EQ(mousedbed_keys(up, h), std::vector<int>{5});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/value/cp437.h"
+#include "runtime/console/keys.h"
 #include "tables/validation_rules.h"
 
 using namespace karteo;
@@ -10,7 +11,6 @@ using namespace xb::literals;
 
 namespace {
 
-constexpr int kEnter = 13, kUp = 5, kDown = 24, kPgDn = 3, kLeft = 19;
 
 TEST(ValidationCharacters, FieldNameAllowsOnlyLettersDigitsAndUnderscore) {
     for (int c = 32; c < 256; ++c) {
@@ -31,19 +31,19 @@ struct NameCase {
 
 TEST(ValidationFieldName, Cases) {
     const NameCase cases[] = {
-        {"KUNDNR    ", kEnter, 1, CellVerdict::CheckDuplicate},
-        {"A1_B", kEnter, 3, CellVerdict::CheckDuplicate},
-        {"1ABC", kEnter, 1, CellVerdict::WrongInput},
-        {"_ABC", kEnter, 1, CellVerdict::WrongInput},
-        {"AB CD", kEnter, 1, CellVerdict::WrongInput},
-        {"STRA" "\x8E" "E", kEnter, 1, CellVerdict::WrongInput},  // umlaut
-        {"PLZ-ORT", kEnter, 1, CellVerdict::WrongInput},
-        {"          ", kEnter, 1, CellVerdict::WrongInput},
-        {"", kDown, 2, CellVerdict::Accept},     // cursor key with several rows
-        {"", kDown, 1, CellVerdict::WrongInput}, // a single row must be named
-        {"", kPgDn, 5, CellVerdict::Accept},
-        {"", kLeft, 5, CellVerdict::WrongInput}, // Left is not one of the six
-        {"1ABC", kUp, 3, CellVerdict::Accept},
+        {"KUNDNR    ", xb::key::enter, 1, CellVerdict::CheckDuplicate},
+        {"A1_B", xb::key::enter, 3, CellVerdict::CheckDuplicate},
+        {"1ABC", xb::key::enter, 1, CellVerdict::WrongInput},
+        {"_ABC", xb::key::enter, 1, CellVerdict::WrongInput},
+        {"AB CD", xb::key::enter, 1, CellVerdict::WrongInput},
+        {"STRA" "\x8E" "E", xb::key::enter, 1, CellVerdict::WrongInput},  // umlaut
+        {"PLZ-ORT", xb::key::enter, 1, CellVerdict::WrongInput},
+        {"          ", xb::key::enter, 1, CellVerdict::WrongInput},
+        {"", xb::key::down, 2, CellVerdict::Accept},     // cursor key with several rows
+        {"", xb::key::down, 1, CellVerdict::WrongInput}, // a single row must be named
+        {"", xb::key::pgdn, 5, CellVerdict::Accept},
+        {"", xb::key::left, 5, CellVerdict::WrongInput}, // Left is not one of the six
+        {"1ABC", xb::key::up, 3, CellVerdict::Accept},
     };
     for (const auto& c : cases)
         EXPECT_EQ(field_name_verdict(c.entry, c.key, c.rows), c.want) << "'" << c.entry << "' key " << c.key;
@@ -51,26 +51,26 @@ TEST(ValidationFieldName, Cases) {
 
 TEST(ValidationFieldType, Cases) {
     struct { const char* entry; int key; CellVerdict want; } cases[] = {
-        {"C", kEnter, CellVerdict::Accept}, {"N", kEnter, CellVerdict::Accept},
-        {"D", kEnter, CellVerdict::Accept}, {"L", kEnter, CellVerdict::Accept},
-        {"M", kEnter, CellVerdict::Accept}, {"X", kEnter, CellVerdict::WrongInput},
-        {" ", kEnter, CellVerdict::WrongInput}, {" ", kUp, CellVerdict::Accept},
-        {"X", kUp, CellVerdict::WrongInput},
+        {"C", xb::key::enter, CellVerdict::Accept}, {"N", xb::key::enter, CellVerdict::Accept},
+        {"D", xb::key::enter, CellVerdict::Accept}, {"L", xb::key::enter, CellVerdict::Accept},
+        {"M", xb::key::enter, CellVerdict::Accept}, {"X", xb::key::enter, CellVerdict::WrongInput},
+        {" ", xb::key::enter, CellVerdict::WrongInput}, {" ", xb::key::up, CellVerdict::Accept},
+        {"X", xb::key::up, CellVerdict::WrongInput},
     };
     for (const auto& c : cases) EXPECT_EQ(field_type_verdict(c.entry, c.key), c.want) << c.entry;
 }
 
 TEST(ValidationLengthAndDecimals, Cases) {
-    EXPECT_EQ(field_length_verdict(0, kEnter), CellVerdict::WrongInput);
-    EXPECT_EQ(field_length_verdict(-3, kEnter), CellVerdict::WrongInput);
-    EXPECT_EQ(field_length_verdict(0, kDown), CellVerdict::Accept);
-    EXPECT_EQ(field_length_verdict(999, kEnter), CellVerdict::Accept);
+    EXPECT_EQ(field_length_verdict(0, xb::key::enter), CellVerdict::WrongInput);
+    EXPECT_EQ(field_length_verdict(-3, xb::key::enter), CellVerdict::WrongInput);
+    EXPECT_EQ(field_length_verdict(0, xb::key::down), CellVerdict::Accept);
+    EXPECT_EQ(field_length_verdict(999, xb::key::enter), CellVerdict::Accept);
 
     struct { double dec, len; int key; CellVerdict want; } cases[] = {
-        {3, 5, kEnter, CellVerdict::Accept},      {4, 5, kEnter, CellVerdict::WrongInput},
-        {1, 2, kEnter, CellVerdict::WrongInput},  {0, 1, kEnter, CellVerdict::Accept},
-        {-1, 5, kEnter, CellVerdict::WrongInput}, {-1, 5, kUp, CellVerdict::Accept},
-        {4, 5, kUp, CellVerdict::WrongInput},
+        {3, 5, xb::key::enter, CellVerdict::Accept},      {4, 5, xb::key::enter, CellVerdict::WrongInput},
+        {1, 2, xb::key::enter, CellVerdict::WrongInput},  {0, 1, xb::key::enter, CellVerdict::Accept},
+        {-1, 5, xb::key::enter, CellVerdict::WrongInput}, {-1, 5, xb::key::up, CellVerdict::Accept},
+        {4, 5, xb::key::up, CellVerdict::WrongInput},
     };
     for (const auto& c : cases)
         EXPECT_EQ(field_decimals_verdict(c.dec, c.len, c.key), c.want) << c.dec << "/" << c.len;

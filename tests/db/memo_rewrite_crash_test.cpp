@@ -52,7 +52,7 @@ std::vector<std::string> dot_files(const std::string& dir) {
 
 }  // namespace
 
-TEST(AuditCrash, KilledRewritesLeaveOldOrNewTarget) {
+TEST(MemoRewriteCrash, KilledRewritesLeaveOldOrNewTarget) {
     struct Case {
         const char* what;
         std::function<void(xb::WorkArea&)> run;

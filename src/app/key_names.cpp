@@ -1,4 +1,4 @@
-#include "shell/key_names.h"
+#include "app/key_names.h"
 
 #include <cctype>
 #include <string>

@@ -1,4 +1,4 @@
-// The few table-engine and file services the program frame needs: whether a
+// The engine facade: the few table-engine and file services the program needs: whether a
 // table is open in the current area (DBF()), CLOSE DATABASES, closing the
 // current area's index files (SET INDEX TO), the DOS file system.
 //
@@ -10,7 +10,7 @@
 
 #include "runtime/db/workspace.h"
 #include "runtime/os/filesystem.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace karteo {
 
@@ -27,5 +27,9 @@ void open_index(App& app, const std::string& dos_name);
 void index_on(App& app, const std::string& key, const std::string& dos_name);
 // SET PRINTER TO (the default) and SET DEVICE TO SCREEN.
 void reset_printer_channel(App& app);
+
+// Scratch files this run made (index files "I_" + alias, "i_sound",
+// "I_TEMP", ...) as DOS names; the shut-down erases them and no other file.
+void note_scratch_file(App& app, const std::string& dos_name);
 
 }  // namespace karteo

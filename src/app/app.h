@@ -8,13 +8,16 @@
 
 #include "runtime/forms/form_functions.h"
 #include "runtime/runtime.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 
 namespace karteo {
 
 class App {
 public:
-    explicit App(xb::Backend& backend) : rt_(&backend) { xb::register_form_functions(rt_); }
+    // options: what the program read at start (shell/environment.h).
+    explicit App(xb::Backend& backend, const xb::RuntimeOptions& options = {}) : rt_(&backend, options) {
+        xb::register_form_functions(rt_);
+    }
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 

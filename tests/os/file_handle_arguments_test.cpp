@@ -14,14 +14,14 @@ namespace {
 
 struct Dir {
     Dir() {
-        std::string t = (fs::temp_directory_path() / "xbos-audit-XXXXXX").string();
+        std::string t = (fs::temp_directory_path() / "xbos-handles-XXXXXX").string();
         path = ::mkdtemp(t.data());
     }
     ~Dir() { fs::remove_all(path); }
     std::string path;
 };
 
-TEST(AuditHandles, HugeReadCountsReadWhatIsThere) {
+TEST(FileHandleArguments, HugeReadCountsReadWhatIsThere) {
     Dir d;
     xb::FileSystem f("", d.path);
     std::ofstream(d.path + "/DATA.BIN", std::ios::binary) << "0123456789";

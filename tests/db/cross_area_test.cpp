@@ -31,7 +31,7 @@ std::vector<std::string> column(xb::WorkArea& a, const char* field) {
     return out;
 }
 
-TEST(AuditAppendFrom, ReadsATableThisProgramHoldsOpenElsewhere) {
+TEST(AppendFromOtherArea, ReadsATableThisProgramHoldsOpenElsewhere) {
     TestEnv env;
     make_names(env, "SRC", {"Anton", "Berta", "Cora"}, true);  // area 1, exclusive
     int src_area = env.ws.current_number();
@@ -57,7 +57,7 @@ TEST(AuditAppendFrom, ReadsATableThisProgramHoldsOpenElsewhere) {
         EXPECT_FALSE(env.ws.area(i).used()) << i;
 }
 
-TEST(AuditAppendFrom, SameNameFromAnotherDirectory) {
+TEST(AppendFromOtherArea, SameNameFromAnotherDirectory) {
     TestEnv env;
     std::filesystem::create_directory(env.path("SUB"));
     make_names(env, "SUB\\KUNDEN", {"Anton", "Berta"});
@@ -67,7 +67,7 @@ TEST(AuditAppendFrom, SameNameFromAnotherDirectory) {
     EXPECT_EQ(column(env.cur(), "NAME"), (std::vector<std::string>{"Cora        ", "Anton       ", "Berta       "}));
 }
 
-TEST(AuditAppendFrom, ItselfIsRefused) {
+TEST(AppendFromOtherArea, ItselfIsRefused) {
     TestEnv env;
     make_names(env, "SRC", {"Anton"});
     try {
@@ -79,7 +79,7 @@ TEST(AuditAppendFrom, ItselfIsRefused) {
     EXPECT_EQ(env.cur().lastrec(), 1u);
 }
 
-TEST(AuditStaleFields, FilterNamingAReopenedAreaIsResolvedAgain) {
+TEST(StaleFieldReferences, FilterNamingAReopenedAreaIsResolvedAgain) {
     TestEnv env;
     // Area 2 first holds a table with a long record and the field far out.
     env.ws.create_table("WIDE", {{"PAD", 'C', 200, 0, 0}, {"CODE", 'C', 4, 0, 0}});
@@ -117,7 +117,7 @@ TEST(AuditStaleFields, FilterNamingAReopenedAreaIsResolvedAgain) {
     }
 }
 
-TEST(AuditStaleFields, RelationKeyNamingAReopenedAreaIsResolvedAgain) {
+TEST(StaleFieldReferences, RelationKeyNamingAReopenedAreaIsResolvedAgain) {
     TestEnv env;
     env.ws.create_table("PTR", {{"PAD", 'C', 100, 0, 0}, {"TARGET", 'N', 3, 0, 0}});
     env.ws.create_table("PTR2", {{"TARGET", 'N', 3, 0, 0}});
@@ -141,7 +141,7 @@ TEST(AuditStaleFields, RelationKeyNamingAReopenedAreaIsResolvedAgain) {
     EXPECT_EQ(env.ws.area(1).recno(), 3u);
 }
 
-TEST(AuditStaleFields, ContinueAfterTheNamedAreaWasReopenedResolvesAgain) {
+TEST(StaleFieldReferences, ContinueAfterTheNamedAreaWasReopenedResolvesAgain) {
     TestEnv env;
     env.ws.create_table("W1", {{"PAD", 'C', 150, 0, 0}, {"CODE", 'C', 2, 0, 0}});
     env.ws.create_table("W2", {{"CODE", 'C', 2, 0, 0}});
@@ -165,7 +165,7 @@ TEST(AuditStaleFields, ContinueAfterTheNamedAreaWasReopenedResolvesAgain) {
     EXPECT_EQ(a.recno(), 5u);
 }
 
-TEST(AuditStaleFields, ExpressionHeldOutsideTheEngineNeverReadsPastTheRecord) {
+TEST(StaleFieldReferences, ExpressionHeldOutsideTheEngineNeverReadsPastTheRecord) {
     TestEnv env;
     env.ws.create_table("WIDE", {{"PAD", 'C', 250, 0, 0}, {"PAD2", 'C', 250, 0, 0}, {"TAIL", 'C', 10, 0, 0}});
     env.ws.create_table("TINY", {{"A", 'C', 1, 0, 0}});

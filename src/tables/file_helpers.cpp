@@ -1,7 +1,8 @@
-#include "shell/file_helpers.h"
+#include "tables/file_helpers.h"
 
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "ui/message_box.h"
+#include "ui/dialog.h"
 
 namespace karteo {
 
@@ -26,7 +27,6 @@ bool probe_writable(App& app) {
 bool drive_read(App& app) {
     xb::Proc proc(app.rt(), "DRIVE_READ");
     auto& con = app.console();
-    auto& g = app.globals();
     const std::string colour = con.color();
     for (;;) {
         if (probe_writable(app)) {
@@ -34,13 +34,12 @@ bool drive_read(App& app) {
             return true;
         }
         con.tone(800, 3);
-        clear_message(app);
-        g._mtext[1] = "Schreibfehler!!!";
-        g._mtext[2] = "Auf das aktuelle Laufwerk kann nicht geschrieben werden!";
-        g._mtext[3] = "Soll es trotzdem nochmals versucht werden?";
-        g._mbutton[1] = "^Ja";
-        g._mbutton[2] = "^Nein";
-        if (meldung(app) != "J") {
+        const Answer again = ask(app,
+                                 {"Schreibfehler!!!",
+                                  "Auf das aktuelle Laufwerk kann nicht geschrieben werden!",
+                                  "Soll es trotzdem nochmals versucht werden?"},
+                                 {"^Ja", "^Nein"});
+        if (!again.is('J')) {
             con.set_color(colour);
             return false;
         }

@@ -1,10 +1,10 @@
-#include "shell/status.h"
+#include "ui/status.h"
 
 #include <vector>
 
 #include "runtime/forms/read.h"
 #include "runtime/value/cp437.h"
-#include "shell/tables_bridge.h"
+#include "app/engine.h"
 #include "ui/layout.h"
 #include "ui/menu.h"
 #include "ui/native/drives.h"
@@ -17,10 +17,10 @@ using namespace xb::literals;
 namespace {
 }  // namespace
 
-bool _aktdirect(App& app, const std::string& colour, int row) {
+void _aktdirect(App& app, const std::string& colour, int row) {
     auto& fs = filesystem(app);
     std::string text = "Aktuelles Verzeichnis: " + native::drivename(fs) + ":\\" + fs.curdir();
-    return textzeile(app, text, row, "L", colour);
+    textzeile(app, text, row, "L", colour);
 }
 
 std::string status_text(App& app, int kind) {
@@ -35,7 +35,7 @@ std::string status_text(App& app, int kind) {
     return open + text + status_suffix(g._sorton, g._filteron, g._indexon) + close;
 }
 
-bool _aktdbfdat(App& app, const std::string& colour, int kind) {
+void _aktdbfdat(App& app, const std::string& colour, int kind) {
     auto& con = app.console();
     auto& g = app.globals();
     const std::string before = con.color();
@@ -45,10 +45,9 @@ bool _aktdbfdat(App& app, const std::string& colour, int kind) {
     con.set_color(colour);
     center(app, g._zmessage + 1, status_text(app, kind));
     con.set_color(before);
-    return true;
 }
 
-bool showfkt(App& app, int row, int col, const std::string& colour1, const std::string& colour2,
+void showfkt(App& app, int row, int col, const std::string& colour1, const std::string& colour2,
              const std::string& text) {
     auto& con = app.console();
     const std::string before = con.color();
@@ -60,10 +59,9 @@ bool showfkt(App& app, int row, int col, const std::string& colour1, const std::
     con.set_color(colour2);
     con.say(row, col + static_cast<int>(key.size()), rest);
     con.set_color(before);
-    return true;
 }
 
-bool fktzeile(App& app, int nr, const std::string& text) {
+void fktzeile(App& app, int nr, const std::string& text) {
     auto& g = app.globals();
     auto entries = [&]() {
         std::vector<std::string> e;
@@ -79,7 +77,7 @@ bool fktzeile(App& app, int nr, const std::string& text) {
     };
     if (nr == 0) {
         append(text);
-        return true;
+        return;
     }
     if (nr >= 1 && nr <= 8) {
         for (int i = nr; i < 8; ++i) g._fktkeys[i] = g._fktkeys[i + 1];
@@ -96,12 +94,10 @@ bool fktzeile(App& app, int nr, const std::string& text) {
         x += static_cast<int>(e.size()) + 4;
     }
     if (!text.empty()) append(text);
-    return true;
 }
 
-bool escdruck(App& app) {
+void escdruck(App& app) {
     xb::clear_gets(app.rt());
-    return true;
 }
 
 }  // namespace karteo

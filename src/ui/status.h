@@ -10,22 +10,24 @@
 
 #include <string>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace karteo {
 
-bool _aktdirect(App& app, const std::string& colour, int row);
+// Shows the current directory in the row.
+void _aktdirect(App& app, const std::string& colour, int row);
 // kind 0: no table; kind 1: the open table (or the relation) with its state.
-bool _aktdbfdat(App& app, const std::string& colour, int kind);
-bool showfkt(App& app, int row, int col, const std::string& colour1, const std::string& colour2,
+void _aktdbfdat(App& app, const std::string& colour, int kind);
+// Shows one function-key bar text at (row, col), keys in colour1.
+void showfkt(App& app, int row, int col, const std::string& colour1, const std::string& colour2,
              const std::string& text);
 // nr = 0 appends text; nr > 0 removes entry nr, redraws, then appends text
 // when it is not empty.
-bool fktzeile(App& app, int nr, const std::string& text);
+void fktzeile(App& app, int nr, const std::string& text);
 
 // CLEAR GETS: the running READ ends at once (the record form binds Esc,
 // PgUp, PgDn and Del to it so that its caller acts on the last key).
-bool escdruck(App& app);
+void escdruck(App& app);
 
 // The status line's text for kind 0 or 1 (markers included).
 std::string status_text(App& app, int kind);

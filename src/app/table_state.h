@@ -1,0 +1,24 @@
+// Table state: the open table's name and directory, its filter, sort, index
+// and relation switches, and the scratch files this run made.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace karteo {
+
+struct TableState {
+    std::string dateiname;
+    std::string _dir;
+    bool _filteron = false;
+    bool _sorton = false;
+    bool _indexon = false;
+    double _anzfilter = 0;
+    bool _relok = false;
+    std::string _datrel, _relsel, _relfeld;
+    int _ranz = 0, _ranz1 = 0;
+    // Scratch files this run made; the shut-down erases exactly these.
+    std::vector<std::string> scratch_files;
+};
+
+}  // namespace karteo

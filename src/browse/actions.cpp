@@ -1,0 +1,12 @@
+#include "browse/actions.h"
+
+#include "app/action_table.h"
+#include "browse/browser.h"
+
+namespace karteo {
+
+void register_browse_actions(App& app) {
+    add_menu_action(app, "PROZ2_1", [](App& a, MenuContext& m) { proz2_1(a, m); });
+}
+
+}  // namespace karteo

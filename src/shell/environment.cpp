@@ -1,0 +1,32 @@
+#include "shell/environment.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace karteo {
+
+namespace {
+std::string variable(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+}  // namespace
+
+xb::RuntimeOptions runtime_options_from_environment() {
+    xb::RuntimeOptions o;
+    o.drives = variable("KARTEO_DRIVES");
+    o.lpt1 = variable("KARTEO_LPT1");
+    return o;
+}
+
+xb::TerminalOptions terminal_options_from_environment() {
+    xb::TerminalOptions o;
+    o.term = variable("TERM");
+    o.small_notice = [](int rows, int cols) {
+        return "Das Terminal ist zu klein (" + std::to_string(cols) + " x " + std::to_string(rows) +
+               "): Karteo braucht mindestens 80 x 25 Zeichen.";
+    };
+    return o;
+}
+
+}  // namespace karteo
