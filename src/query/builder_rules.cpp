@@ -37,10 +37,18 @@ namespace {
 
 // The variant table. Later dialogs add their rows here.
 const std::vector<BuilderVariant>& variants() {
+    // Modes: length, visible, items off, close after a field pick, Enter
+    // after it, cursor keys.
+    const BuilderMode plain{70, 45, {false, false, false, false}, false, false, true};
+    const BuilderMode no_connective{70, 45, {false, false, true, false}, false, false, true};
+    const BuilderMode field_name{12, 12, {false, true, true, true}, true, true, false};
+    // name, help, redisplay offset, + _ZS1, final colour, own expression
+    // empties the type-ahead, normal mode, restricted mode
     static const std::vector<BuilderVariant> table{
-        // name, help, length, visible, offset, +_ZS1, each pass, final colour,
-        // items off under the restriction, cursor keys
-        {"FILTERHELP", "Pf1", 70, 45, 19, true, true, std::string("RB/N"), {false, false, true, false}, true},
+        {"FILTERHELP", "Pf1", 19, true, std::string("RB/N"), false, plain, no_connective},
+        {"SUCHHELP", "Pss1", 17, false, std::nullopt, false, plain, plain},
+        {"DELETEHELP", "Pd1", 19, false, std::string("BG/N"), false, plain, plain},
+        {"ERSETZHELP", "Pe1", 24, false, std::nullopt, true, plain, field_name},
     };
     return table;
 }
@@ -53,10 +61,14 @@ const BuilderVariant* builder_variant(const std::string& name) {
     return nullptr;
 }
 
+const BuilderMode& builder_mode(const BuilderVariant& v, bool restricted) {
+    return restricted ? v.restricted : v.normal;
+}
+
 std::array<bool, builder_items> builder_selectable(const BuilderVariant& v, bool restricted) {
-    std::array<bool, builder_items> on{true, true, true, true};
-    if (restricted)
-        for (int i = 0; i < builder_items; ++i) on[static_cast<std::size_t>(i)] = !v.restricted_off[static_cast<std::size_t>(i)];
+    std::array<bool, builder_items> on{};
+    const BuilderMode& m = builder_mode(v, restricted);
+    for (std::size_t i = 0; i < on.size(); ++i) on[i] = !m.off[i];
     return on;
 }
 

@@ -2,9 +2,10 @@
 // lists, the variant table, the picker geometry, the appending rule and
 // the redisplay and cursor rules.
 //
-// The builder is one design; a variant (FILTERHELP, and the variants of the
-// search, delete and replace dialogs) is one row of builder_variants(): the
-// dialogs that come later add their rows and call run_builder() with them.
+// The builder is one design; a variant (FILTERHELP, SUCHHELP, DELETEHELP,
+// ERSETZHELP) is one row of the variant table: its help codes, redisplay,
+// and how it edits normally and under its dialog's restriction. A dialog
+// loads its text into a BuilderContext and calls run_builder() with its row.
 #pragma once
 
 #include <array>
@@ -23,24 +24,34 @@ const std::vector<std::string>& builder_functions();    // 15 entries, the first
 // " eigner Ausdruck ".
 const std::string& builder_own_expression();
 
-// One builder variant.
-struct BuilderVariant {
-    std::string name;             // "FILTERHELP"
-    std::string help;             // "Pf1"; the lists use help + "_1" .. "_4"
-    int text_length = 70;         // length of the text being edited
-    int visible = 45;             // characters redrawn over the input field
-    int redisplay_offset = 19;    // redisplay column: _S1 + offset (+ _ZS1 when add_zs1)
-    bool add_zs1 = true;
-    bool redisplay_each_pass = true;          // after items 1-3 (and 4 left with Esc)
-    std::optional<std::string> final_colour;  // last redisplay after closing, or none
-    // Main items that cannot be chosen while the dialog's restriction holds
-    // (the index and grouping dialogs for FILTERHELP).
-    std::array<bool, builder_items> restricted_off{};
-    bool queue_cursor = true;  // cursor-right keys behind a short text
+// How a variant edits its text: normally, or while the dialog's
+// restriction holds (the index and grouping dialogs for FILTERHELP, the
+// field name of the replace dialog for ERSETZHELP).
+struct BuilderMode {
+    int text_length = 70;  // length of the text being edited
+    int visible = 45;      // characters redrawn over the input field
+    std::array<bool, builder_items> off{};  // main items that cannot be chosen
+    bool close_after_field = false;    // a field pick closes the builder at once
+    bool confirm_after_field = false;  // ... and Enter confirms a non-empty text
+    bool queue_cursor = true;          // cursor-right keys behind a short text
 };
-// The variant of that name; nullptr when there is none.
+
+// One builder variant: a row of the variant table.
+struct BuilderVariant {
+    std::string name;           // "FILTERHELP"
+    std::string help;           // "Pf1"; the lists use help + "_1" .. "_4"
+    int redisplay_offset = 19;  // redisplay column: _S1 + offset (+ _ZS1 when add_zs1)
+    bool add_zs1 = true;
+    std::optional<std::string> final_colour;  // last redisplay after closing, or none
+    bool own_expression_clears_keys = false;  // " eigner Ausdruck " empties the type-ahead
+    BuilderMode normal;
+    BuilderMode restricted;
+};
+// The variant of that name ("FILTERHELP", "SUCHHELP", "DELETEHELP",
+// "ERSETZHELP"); nullptr when there is none.
 const BuilderVariant* builder_variant(const std::string& name);
 
+const BuilderMode& builder_mode(const BuilderVariant& v, bool restricted);
 // Selectable flags of the four main items.
 std::array<bool, builder_items> builder_selectable(const BuilderVariant& v, bool restricted);
 

@@ -3,6 +3,7 @@
 #include "app/engine.h"
 #include "query/field_rows.h"
 #include "runtime/console/keys.h"
+#include "runtime/value/text.h"
 #include "ui/menu_choice.h"
 #include "ui/mouse_handlers.h"
 #include "ui/native/native.h"
@@ -49,7 +50,7 @@ void redisplay(App& app, const BuilderVariant& v, const BuilderContext& ctx, int
     ColourGuard keep(app);
     if (colour) con.set_color(*colour);
     const int col = ctx.s1 + v.redisplay_offset + (v.add_zs1 ? ctx.zs1 : 0);
-    con.say(row, col, builder_redisplay(ctx.text, v.visible));
+    con.say(row, col, builder_redisplay(ctx.text, builder_mode(v, ctx.restricted).visible));
     native::mouseon(app);
 }
 
@@ -114,7 +115,9 @@ void run_builder(App& app, const BuilderVariant& v, BuilderContext& ctx) {
     const std::string colour = con.color();
     const int mpos1 = g._mpos[1], mpos2 = g._mpos[2];
     const auto selectable = builder_selectable(v, ctx.restricted);
+    const BuilderMode& mode = builder_mode(v, ctx.restricted);
     const int width = g._relok ? 21 : 12;
+    bool confirm = false;
 
     const int bottom = ctx.zz1 + 6, right = ctx.ss1 + 16;
     std::string saved = fenster(app, ctx.zz1, ctx.ss1, bottom, right, kBuilderColour, g._rtyp[3], true);
@@ -126,27 +129,35 @@ void run_builder(App& app, const BuilderVariant& v, BuilderContext& ctx) {
         if (item == 1) {
             std::string picked = h_wahl1(app, ctx.zz1, ctx.ss1, ctx.list_colour);
             if (!picked.empty()) {
-                ctx.text = builder_append(ctx.text, field_of_row(picked, width), v.text_length);
+                ctx.text = builder_append(ctx.text, field_of_row(picked, width), mode.text_length);
                 ctx.grouplen = length_of_row(picked, width);
+                if (mode.close_after_field) {
+                    confirm = mode.confirm_after_field && !xb::alltrim(ctx.text).empty();
+                    break;
+                }
             }
         } else if (item == 4) {
             std::string picked = h_wahl_list(app, 4, ctx.zz1, ctx.ss1, ctx.list_colour);
             if (!picked.empty()) {
                 if (picked != builder_own_expression())
-                    ctx.text = builder_append(ctx.text, picked, v.text_length);
+                    ctx.text = builder_append(ctx.text, picked, mode.text_length);
+                else if (v.own_expression_clears_keys)
+                    con.clear_typeahead();
                 break;
             }
         } else {
             std::string picked = h_wahl_list(app, item, ctx.zz1, ctx.ss1, ctx.list_colour);
-            if (!picked.empty()) ctx.text = builder_append(ctx.text, picked, v.text_length);
+            if (!picked.empty()) ctx.text = builder_append(ctx.text, picked, mode.text_length);
         }
-        if (v.redisplay_each_pass) redisplay(app, v, ctx, row, nullptr);
+        redisplay(app, v, ctx, row, nullptr);
     }
     rest_scree(app, ctx.zz1, ctx.ss1, bottom, right, saved);
     if (v.final_colour) redisplay(app, v, ctx, row, &*v.final_colour);
     con.set_cursor(true);
     con.set_color(colour);
-    if (v.queue_cursor)
+    if (confirm)
+        con.push_key(xb::key::enter);
+    else if (mode.queue_cursor)
         for (int i = builder_cursor_keys(ctx.text); i > 0; --i) con.push_key(xb::key::right);
     g._mpos[1] = mpos1;
     g._mpos[2] = mpos2;

@@ -134,6 +134,40 @@ TEST(QueryRules, FilterhelpVariantRow) {
     for (const auto& f : builder_functions()) EXPECT_EQ(f.size(), 17u) << f;
 }
 
+TEST(QueryRules, VariantTableRows) {
+    const struct {
+        const char* name;
+        const char* help;
+        int offset;
+        bool zs1;
+        const char* final_colour;  // "" none
+        std::array<bool, 4> restricted_on;
+        int restricted_length;
+    } rows[] = {{"FILTERHELP", "Pf1", 19, true, "RB/N", {true, true, false, true}, 70},
+                {"SUCHHELP", "Pss1", 17, false, "", {true, true, true, true}, 70},
+                {"DELETEHELP", "Pd1", 19, false, "BG/N", {true, true, true, true}, 70},
+                {"ERSETZHELP", "Pe1", 24, false, "", {true, false, false, false}, 12}};
+    for (const auto& r : rows) {
+        const BuilderVariant* v = builder_variant(r.name);
+        ASSERT_NE(v, nullptr) << r.name;
+        EXPECT_EQ(builder_help_code(*v, 2), std::string(r.help) + "_2");
+        EXPECT_EQ(v->redisplay_offset, r.offset) << r.name;
+        EXPECT_EQ(v->add_zs1, r.zs1) << r.name;
+        EXPECT_EQ(v->final_colour.value_or(""), r.final_colour) << r.name;
+        EXPECT_EQ(builder_selectable(*v, true), r.restricted_on) << r.name;
+        EXPECT_EQ(builder_mode(*v, true).text_length, r.restricted_length) << r.name;
+        EXPECT_EQ(builder_mode(*v, false).text_length, 70) << r.name;
+        EXPECT_EQ(builder_selectable(*v, false), (std::array<bool, 4>{true, true, true, true})) << r.name;
+    }
+    const BuilderMode& name = builder_mode(*builder_variant("ERSETZHELP"), true);
+    EXPECT_TRUE(name.close_after_field);
+    EXPECT_TRUE(name.confirm_after_field);
+    EXPECT_FALSE(name.queue_cursor);
+    EXPECT_EQ(name.visible, 12);
+    EXPECT_TRUE(builder_variant("ERSETZHELP")->own_expression_clears_keys);
+    EXPECT_FALSE(builder_variant("FILTERHELP")->own_expression_clears_keys);
+}
+
 TEST(QueryRules, BuilderPickerGeometry) {
     PickerGeometry p = builder_picker(2);
     EXPECT_EQ(p.top, 1);

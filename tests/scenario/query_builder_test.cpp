@@ -3,7 +3,9 @@
 // without "Verbindung", memo fields listed but not selectable, help codes.
 #include <gtest/gtest.h>
 
+#include "query/expression_builder.h"
 #include "query_support.h"
+#include "runtime/forms/read.h"
 
 using namespace karteo;
 using namespace karteo::test;
@@ -137,4 +139,38 @@ TEST(QueryBuilder, MouseOpensTheBuilderAtTheMarkerAndPicksRows) {
     s.click(3, 2);  // the builder's close box
     EXPECT_EQ(s.row_of(" Feldname   "), -1) << s.dump();
     EXPECT_EQ(s.cursor_col(), kFieldCol + 3);
+}
+
+TEST(QueryBuilder, ReplaceFieldNameModeClosesOnTheFieldAndConfirmsIt) {
+    // The replace dialog's field name: only "Feldname" can be chosen; the
+    // pick closes the builder and Enter confirms the name at once.
+    Scenario s;
+    std::string read_value;
+    int last = 0;
+    start_after_init(s, [&](App& app) {
+        open_kunden(app);
+        xb::Value name = xb::Value::chr(std::string(12, ' '));
+        const BuilderVariant* v = builder_variant("ERSETZHELP");
+        app.console().set_key(xb::key::f1, "ERSETZHELP", [&](const xb::KeyCall&) {
+            BuilderContext ctx;
+            ctx.text = name.text();
+            ctx.s1 = 4;
+            ctx.restricted = true;
+            run_builder(app, *v, ctx);
+            name = xb::Value::chr(ctx.text);
+        });
+        xb::GetList gets(app.rt());
+        gets.say_get(13, 6, "Feldname:", name, "_ERSETZ1", "");
+        last = gets.read();
+        read_value = name.text();
+    });
+    s.press(key::f1);
+    ASSERT_GE(s.column_of(4, " Feldname   "), 4) << s.dump();
+    s.press(key::down);  // the other items cannot be chosen: still Feldname
+    s.press(key::enter);
+    s.press(key::down);  // ORT
+    s.press(key::enter);
+    s.wait_exit();
+    EXPECT_EQ(read_value, "ORT" + std::string(9, ' '));
+    EXPECT_EQ(last, key::enter);
 }
