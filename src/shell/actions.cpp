@@ -2,6 +2,7 @@
 
 #include "app/engine.h"
 #include "browse/actions.h"
+#include "query/actions.h"
 #include "tables/actions.h"
 #include "ui/message_box.h"
 #include "ui/native/native.h"
@@ -26,6 +27,7 @@ void register_menu_actions(App& app) {
     add_menu_action(app, "PROZ1_10", [](App& a, MenuContext&) { proz1_10(a); });
     register_table_actions(app);
     register_browse_actions(app);
+    register_query_actions(app);
 }
 
 void proz1_10(App& app) {

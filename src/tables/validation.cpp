@@ -10,6 +10,8 @@
 #include "runtime/value/cp437.h"
 #include "ui/status.h"
 #include "app/engine.h"
+#include "tables/file_helpers.h"
+#include "tables/structure_view.h"
 #include "tables/validation_rules.h"
 #include "ui/message_box.h"
 #include "ui/native/drives.h"
@@ -188,6 +190,38 @@ bool vali_directory(App& app, const std::string& entry) {
     g._dir = dir_prefix_of(d.trimmed);
     app.console().tone(100, 1);
     app.console().set_cursor(true);
+    return true;
+}
+
+bool vali_condition(App& app, const std::string& entry, const ConditionQuery& query) {
+    xb::Proc p(app.rt(), "_VALI");
+    auto& g = app.globals();
+    auto& con = app.console();
+    if (con.last_key() != xb::key::enter) return false;
+    const std::string condition = xb::alltrim(entry);
+    if (condition.empty())
+        return refuse(app, {query.filter ? "Sie müssen eine Filterbedingung angeben!"_cp
+                                         : "Sie müssen eine Indexbedingung angeben!"_cp},
+                      100, 1);
+    if (!drive_read(app)) return false;
+    con.clear_key(xb::key::esc);
+    con.set_cursor(false);
+    xb::WorkArea& area = workspace(app).current();
+    if (query.filter) {
+        app.rt().guarded([&] { area.set_filter(condition); });
+    } else {
+        // The bar is drawn only during this build, however it ends.
+        struct Bar {
+            bool& on;
+            ~Bar() { on = false; }
+        } bar{g._showbalke};
+        g._showbalke = true;
+        if (query.build_index) query.build_index(condition);
+    }
+    const long passing = query.filter && query.count_filter ? query.count_filter() : -1;
+    con.set_key(xb::key::esc, "_STOPDIR", [&app](const xb::KeyCall&) { _stopdir(app); });
+    if (passing != 0) app.rt().guarded([&] { area.go_top(); });
+    (query.filter ? g._filteron : g._indexon) = true;
     return true;
 }
 

@@ -14,6 +14,7 @@
 // The decisions themselves are in validation_rules.h.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "runtime/value/value.h"
@@ -39,8 +40,25 @@ bool vali_table_name(App& app, const std::string& entry);
 // Case 6: directory; on success the new directory is current everywhere.
 bool vali_directory(App& app, const std::string& entry);
 
+// Case 7, the condition of the filter and index dialog: only Enter
+// carries it out. Empty: refused with its message. Otherwise, after the
+// drive write test, the filter is set (filter) or build_index runs with the
+// trimmed key (index) with _SHOWBALKE set, the table goes to its first
+// record, and the mode flag is set. A condition the engine rejects raises
+// its run-time error for the dialog's recovery.
+struct ConditionQuery {
+    bool filter = true;  // _IFART
+    std::function<void(const std::string&)> build_index;
+    // Filter: counts the records that pass once the filter is set and
+    // leaves the pointer at the end. When none passes, the first record
+    // is not sought again (the count was that search).
+    std::function<long()> count_filter;
+};
+bool vali_condition(App& app, const std::string& entry, const ConditionQuery& query);
+
 // _VALI(case, value, value1, value2) for the cases above; every other case
-// number returns true (the query cases come with their dialogs).
+// number returns true (the query cases run through their dialogs, which
+// hand over their own context).
 bool _vali(App& app, int nr, const xb::Value& value, const xb::Value& value1 = {},
            const xb::Value& value2 = {});
 

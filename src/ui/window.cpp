@@ -10,6 +10,8 @@ namespace {
 
 constexpr unsigned char kCloseBox = 254;
 constexpr unsigned char kBlock = 219;
+// Last column of the index bar (columns 27 to 52 of row 12).
+constexpr int kBarLastColumn = 52;
 
 
 void draw_window(App& app, int top, int left, int bottom, int right, const std::string& colour,
@@ -91,7 +93,10 @@ xb::Value balken(App& app, bool character_key) {
     if (g._showbalke && g.balken_lae > 0) {
         g.lauf += 1;
         while (g.lauf >= g.balken_lae) {
-            app.console().out(std::string(1, static_cast<char>(kBlock)));
+            // The engine may compute a key more often than there are
+            // records (its type check); the bar never grows out of its box.
+            if (app.console().col() <= kBarLastColumn)
+                app.console().out(std::string(1, static_cast<char>(kBlock)));
             g.lauf -= g.balken_lae;
         }
         app.console().tick();

@@ -1,0 +1,206 @@
+// The query dialogs driven through the headless console as a user drives
+// them (keys queued, then the menu action), each beside the bare engine
+// operation that xbbench times for the same work:
+//   Filter/*  "Filterung" with the _ANZFILTER count   vs  COUNT FOR (xbbench count),
+//             also under SET EXACT ON, which the program sets
+//   Index     "Indizieren" with the progress box       vs  INDEX ON   (xbbench index)
+//   Sort      "Sortieren", ascending                   vs  SORT TO    (xbbench sort)
+// on the benchmark table of xbbench (KARTEO_BENCH_RECORDS records, default
+// 1,000,000), written once into a temporary directory.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "../xbbench/bench_table.h"
+#include "query/filter_dialog.h"
+#include "query/sort_dialog.h"
+#include "runtime/db/dbf_table.h"
+#include "runtime/db/ntx_index.h"
+#include "runtime/term/headless_backend.h"
+#include "app/action_table.h"
+#include "app/app.h"
+#include "app/enabling.h"
+#include "app/engine.h"
+#include "shell/main_loop.h"
+#include "tables/table_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kMatch = "BETRAG > 500 .AND. ORT = \"WIEN\"";
+const char* const kNoMatch = "BETRAG > 5000";
+
+// The working directory with BIG.DBF; made on first use, removed at exit.
+struct BenchDir {
+    fs::path dir;
+    BenchDir() {
+        long n = 1000000;
+        if (const char* env = std::getenv("KARTEO_BENCH_RECORDS")) n = std::atol(env);
+        dir = fs::temp_directory_path() / ("karteo-bench-query-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        xb::TableWriter w((dir / "BIG.DBF").string(), xbbench::bench_fields(), 0x01);
+        char rec[76];
+        for (long i = 1; i <= n; ++i) {
+            xbbench::bench_record(static_cast<std::uint64_t>(i), rec);
+            w.add(rec);
+        }
+        w.commit();
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        fs::current_path(fs::temp_directory_path(), ec);
+        fs::remove_all(dir, ec);
+    }
+};
+
+BenchDir& bench_dir() {
+    static BenchDir d;
+    return d;
+}
+
+// The program initialised on the headless console with BIG.DBF open.
+struct Program {
+    xb::HeadlessBackend backend;
+    std::unique_ptr<karteo::App> app;
+    karteo::MenuContext menu;
+    Program() {
+        bench_dir();
+        app = std::make_unique<karteo::App>(backend);
+        auto& g = app->globals();
+        g._versi1 = "1994";
+        g._versi2 = "Karteo 1.28";
+        g._bs = "WIN";
+        karteo::initialize(*app);
+        reopen();
+    }
+    void reopen() {
+        auto& g = app->globals();
+        karteo::close_databases(*app);
+        karteo::freigabe(*app);
+        karteo::usenet(*app, "BIG.DBF", true);
+        g.dateiname = "BIG.DBF";
+        karteo::set_table_open_enabling(*app);
+    }
+    void type(const std::string& text) {
+        for (unsigned char c : text) backend.send_key(c);
+    }
+};
+
+void filter_dialog(benchmark::State& state, const char* condition) {
+    Program p;
+    auto& g = p.app->globals();
+    for (auto _ : state) {
+        state.PauseTiming();
+        karteo::close_current_indexes(*p.app);
+        karteo::workspace(*p.app).current().set_filter("");
+        g._filteron = false;
+        p.type(condition);
+        p.backend.send_key(13);
+        state.ResumeTiming();
+        karteo::proz2_5(*p.app, p.menu);
+        benchmark::DoNotOptimize(g._anzfilter);
+    }
+    state.counters["records"] = g._anzfilter;
+}
+
+// exact: SET EXACT ON, as the program runs (xbbench runs with it off).
+void engine_count(benchmark::State& state, const char* condition, bool exact = false) {
+    bench_dir();
+    double n = 0;
+    for (auto _ : state) {
+        xb::Runtime rt(nullptr);
+        rt.settings().exact = exact;
+        xb::Workspace& ws = rt.db();
+        ws.use("BIG.DBF", xb::UseMode::Exclusive);
+        n = static_cast<double>(ws.current().count(xb::Scope::all(condition)));
+    }
+    state.counters["records"] = n;
+}
+
+void BM_FilterDialog_Match(benchmark::State& s) { filter_dialog(s, kMatch); }
+void BM_EngineCount_Match(benchmark::State& s) { engine_count(s, kMatch); }
+void BM_EngineCountExact_Match(benchmark::State& s) { engine_count(s, kMatch, true); }
+void BM_FilterDialog_NoMatch(benchmark::State& s) { filter_dialog(s, kNoMatch); }
+void BM_EngineCount_NoMatch(benchmark::State& s) { engine_count(s, kNoMatch); }
+
+void BM_EngineCountExact_NoMatch(benchmark::State& s) { engine_count(s, kNoMatch, true); }
+
+void BM_IndexDialog_Name(benchmark::State& state) {
+    Program p;
+    auto& g = p.app->globals();
+    for (auto _ : state) {
+        state.PauseTiming();
+        karteo::close_current_indexes(*p.app);
+        g._indexon = false;
+        p.type("NAME");
+        p.backend.send_key(13);
+        state.ResumeTiming();
+        karteo::proz2_7(*p.app, p.menu);
+    }
+    state.counters["indexed"] = g._indexon ? 1 : 0;
+}
+
+void BM_EngineIndex_Name(benchmark::State& state) {
+    bench_dir();
+    for (auto _ : state) {
+        xb::Runtime rt(nullptr);
+        xb::Workspace& ws = rt.db();
+        ws.use("BIG.DBF", xb::UseMode::Exclusive);
+        benchmark::DoNotOptimize(xb::index_on(ws, ws.current_number(), "NAME", "X_NAME"));
+    }
+}
+
+void BM_SortDialog_Name(benchmark::State& state) {
+    Program p;
+    auto& g = p.app->globals();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.reopen();
+        // NAME (first row), ascending (first order), a key that ends the
+        // half-second pause after the sort; the report's Ok is pressed once
+        // the box waits (it empties the type-ahead first).
+        for (int k : {13, 13, 32}) p.backend.send_key(k);
+        std::thread ok([&] {
+            if (p.backend.wait_until_waiting(std::chrono::seconds(600))) p.backend.send_key(13);
+        });
+        state.ResumeTiming();
+        karteo::proz2_6(*p.app, p.menu);
+        state.PauseTiming();
+        ok.join();
+        state.ResumeTiming();
+    }
+    state.counters["sorted"] = g._sorton ? 1 : 0;
+}
+
+void BM_EngineSort_Name(benchmark::State& state) {
+    bench_dir();
+    for (auto _ : state) {
+        xb::Runtime rt(nullptr);
+        xb::Workspace& ws = rt.db();
+        ws.use("BIG.DBF", xb::UseMode::Exclusive);
+        benchmark::DoNotOptimize(ws.current().sort_to("S_BIG.DBF", {xb::SortKey{"NAME", false, false}}, xb::Scope::all()));
+    }
+}
+
+#define QUERY_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
+QUERY_BENCH(BM_FilterDialog_Match);
+QUERY_BENCH(BM_EngineCount_Match);
+QUERY_BENCH(BM_EngineCountExact_Match);
+QUERY_BENCH(BM_FilterDialog_NoMatch);
+QUERY_BENCH(BM_EngineCount_NoMatch);
+QUERY_BENCH(BM_EngineCountExact_NoMatch);
+QUERY_BENCH(BM_IndexDialog_Name);
+QUERY_BENCH(BM_EngineIndex_Name);
+QUERY_BENCH(BM_SortDialog_Name);
+QUERY_BENCH(BM_EngineSort_Name);
+
+}  // namespace
+
+BENCHMARK_MAIN();
