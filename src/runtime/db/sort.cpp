@@ -9,10 +9,11 @@
 #include <bit>
 #include <cstring>
 #include <queue>
-#include <thread>
 
 #include "runtime/db/dbf_table.h"
+#include "runtime/db/key_chunk.h"
 #include "runtime/db/scan.h"
+#include "runtime/os/processors.h"
 #include "runtime/value/cp437.h"
 
 namespace xb {
@@ -72,114 +73,6 @@ std::uint32_t get_recno(const unsigned char* r) {
            (static_cast<std::uint32_t>(r[2]) << 8) | r[3];
 }
 
-std::uint64_t prefix(const unsigned char* k, std::size_t from, std::size_t width) {
-    if (from + 8 <= width) {
-        std::uint64_t v;
-        std::memcpy(&v, k + from, 8);
-        if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-        return v;
-    }
-    std::uint64_t p = 0;
-    for (std::size_t b = from; b < from + 8; ++b) p = (p << 8) | (b < width ? k[b] : 0);
-    return p;
-}
-
-// The keys of one chunk, held compactly: per key a sort entry with its
-// first 24 bytes as three big-endian words (compared as integers) and its
-// slot, plus the key's bytes past 24 and its record number by slot. About
-// width + 14 bytes a key, and no second copy of the keys.
-#pragma pack(push, 4)
-struct SortEntry {
-    std::uint64_t p0, p1, p2;
-    std::uint32_t slot;
-};
-#pragma pack(pop)
-static_assert(sizeof(SortEntry) == 28);
-
-class KeyChunk {
-public:
-    explicit KeyChunk(std::size_t width) : width_(width), tail_(width > 24 ? width - 24 : 0) {}
-
-    std::size_t size() const { return recnos_.size(); }
-    bool empty() const { return recnos_.empty(); }
-    void reserve(std::size_t n) {
-        entries_.reserve(n);
-        tails_.reserve(n * tail_);
-        recnos_.reserve(n);
-    }
-    void add(const unsigned char* key, std::uint32_t recno) {
-        auto slot = static_cast<std::uint32_t>(recnos_.size());
-        entries_.push_back({prefix(key, 0, width_), prefix(key, 8, width_), prefix(key, 16, width_), slot});
-        if (tail_) tails_.insert(tails_.end(), key + 24, key + width_);
-        recnos_.push_back(recno);
-    }
-    // Sorts the entries; equal keys keep their slot (arrival) order.
-    void sort();
-    // After sort(): the i-th key in order, and its record number.
-    std::uint32_t recno(std::size_t i) const { return recnos_[entries_[i].slot]; }
-    void key(std::size_t i, unsigned char* out) const {
-        const SortEntry& e = entries_[i];
-        const std::uint64_t w[3] = {e.p0, e.p1, e.p2};
-        for (std::size_t b = 0; b < std::min<std::size_t>(width_, 24); ++b)
-            out[b] = static_cast<unsigned char>(w[b / 8] >> (56 - 8 * (b % 8)));
-        if (tail_) std::memcpy(out + 24, &tails_[static_cast<std::size_t>(e.slot) * tail_], tail_);
-    }
-    void clear() {
-        std::vector<SortEntry>().swap(entries_);
-        std::vector<unsigned char>().swap(tails_);
-        std::vector<std::uint32_t>().swap(recnos_);
-    }
-
-private:
-    std::size_t width_, tail_;
-    std::vector<SortEntry> entries_;
-    std::vector<unsigned char> tails_;
-    std::vector<std::uint32_t> recnos_;
-};
-
-void KeyChunk::sort() {
-    const std::size_t n = entries_.size();
-    const unsigned char* tails = tails_.data();
-    const std::size_t tail = tail_;
-    auto less = [tails, tail](const SortEntry& a, const SortEntry& b) {
-        if (a.p0 != b.p0) return a.p0 < b.p0;
-        if (a.p1 != b.p1) return a.p1 < b.p1;
-        if (a.p2 != b.p2) return a.p2 < b.p2;
-        if (tail) {
-            int c = std::memcmp(tails + static_cast<std::size_t>(a.slot) * tail,
-                                tails + static_cast<std::size_t>(b.slot) * tail, tail);
-            if (c) return c < 0;
-        }
-        return a.slot < b.slot;
-    };
-    // Large sorts use up to four threads without extra memory: the entries
-    // are split in place into four key ranges around splitters drawn from a
-    // sample, and the ranges are sorted side by side. The slot breaks every
-    // tie, so the order is exactly one sort's.
-    unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
-    if (n < 200000 || threads < 4) {
-        std::sort(entries_.begin(), entries_.end(), less);
-        return;
-    }
-    std::vector<SortEntry> sample;
-    for (std::size_t i = 0; i < 1024; ++i) sample.push_back(entries_[i * (n / 1024)]);
-    std::sort(sample.begin(), sample.end(), less);
-    const SortEntry s1 = sample[256], s2 = sample[512], s3 = sample[768];
-    auto b = entries_.begin(), e = entries_.end();
-    auto mid = std::partition(b, e, [&](const SortEntry& x) { return less(x, s2); });
-    std::thread left([&] {
-        auto lo = std::partition(b, mid, [&](const SortEntry& x) { return less(x, s1); });
-        std::thread t([&] { std::sort(b, lo, less); });
-        std::sort(lo, mid, less);
-        t.join();
-    });
-    auto hi = std::partition(mid, e, [&](const SortEntry& x) { return less(x, s3); });
-    std::thread t([&] { std::sort(mid, hi, less); });
-    std::sort(hi, e, less);
-    t.join();
-    left.join();
-}
-
 // A sorted run on disk, read back in blocks during the merge.
 struct Run {
     File file;
@@ -234,10 +127,10 @@ long WorkArea::sort_to(std::string_view dos_path, const std::vector<SortKey>& ke
     const std::size_t run_width = width + 4;
     KeyChunk chunk(width);
     std::vector<Run> runs;
-    std::size_t per_chunk = std::max<std::size_t>(1, g_sort_limit / (sizeof(SortEntry) + width + 4));
+    std::size_t per_chunk = std::max<std::size_t>(1, g_sort_limit / KeyChunk::bytes_per_key(width));
     std::vector<unsigned char> key(width);
     auto spill = [&] {
-        chunk.sort();
+        chunk.sort(sort_threads());
         Run r;
         r.path = host_temp_beside(host);
         r.file = File::create(r.path);
@@ -279,7 +172,7 @@ long WorkArea::sort_to(std::string_view dos_path, const std::vector<SortKey>& ke
     });
 
     // 2. Ranks: rank[recno] = output position.
-    if (runs.empty()) chunk.sort();  // before rank exists: the peak is the sort's
+    if (runs.empty()) chunk.sort(sort_threads());  // before rank exists: the peak is the sort's
     std::vector<std::uint32_t> rank(static_cast<std::size_t>(table_->count()) + 1, kNoRank);
     std::uint32_t pos = 0;
     if (runs.empty()) {
