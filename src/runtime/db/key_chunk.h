@@ -43,6 +43,7 @@ public:
     void sort(std::size_t threads = 1);
     // After sort(): the i-th key in order, and its record number.
     std::uint32_t recno(std::size_t i) const { return recnos_[entries_[i].slot]; }
+    std::uint32_t slot(std::size_t i) const { return entries_[i].slot; }
     void key(std::size_t i, unsigned char* out) const;
     // Frees the memory.
     void clear();
