@@ -112,6 +112,14 @@ void KeyChunk::sort(std::size_t threads) {
 }
 
 void KeyChunk::key(std::size_t i, unsigned char* out) const {
+    // Readers go through the keys in order; the tails and record numbers
+    // of later keys lie anywhere in memory, so they are fetched ahead.
+    constexpr std::size_t kAhead = 16;
+    if (i + kAhead < entries_.size()) {
+        const std::size_t ahead = entries_[i + kAhead].slot;
+        if (tail_) __builtin_prefetch(&tails_[ahead * tail_]);
+        __builtin_prefetch(&recnos_[ahead]);
+    }
     const Entry& e = entries_[i];
     const std::uint64_t w[3] = {e.p0, e.p1, e.p2};
     const std::size_t head = std::min<std::size_t>(width_, 24);
