@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <system_error>
+#include <exception>
 #include <thread>
 
 #include "runtime/os/processors.h"
@@ -50,7 +50,7 @@ void sort_range(It b, It e, const Less& less, std::size_t threads) {
     std::thread helper;
     try {
         helper = std::thread([&] { sort_range(b, mid, less, left); });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
         sort_range(b, mid, less, 1);  // no thread to be had: sort it here
     }
     sort_range(mid, e, less, threads - left);

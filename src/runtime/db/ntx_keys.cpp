@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -81,6 +80,8 @@ public:
         // Without progress calls the calling thread takes the first range.
         std::vector<std::thread> threads;
         std::vector<Worker*> here;
+        threads.reserve(workers_.size());
+        here.reserve(workers_.size());
         for (std::size_t i = 0; i < workers_.size(); ++i) {
             Worker& w = workers_[i];
             if (i == 0 && !progress) {
@@ -89,7 +90,7 @@ public:
             }
             try {
                 threads.emplace_back([this, &w] { work(w); });
-            } catch (const std::system_error&) {
+            } catch (const std::exception&) {
                 here.push_back(&w);  // no thread to be had: the range is read here
             }
         }
