@@ -1,6 +1,7 @@
 #!/bin/sh
 # INDEX ON NAME against SQLite's CREATE INDEX on the same data, and the peak
-# memory of INDEX ON, in one run.
+# memory of INDEX ON, in one run; also INDEX ON "NAME+Balken( .T.)", the
+# program's own key with its progress call (xbbench counts the calls).
 #
 #   bench/compare_sqlite.sh [RECORDS [RUNS]]     (defaults 1000000 and 5)
 #
@@ -53,11 +54,14 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 : >ours.txt
 : >ours_kb.txt
 : >theirs.txt
+: >balken.txt
 i=0
 while [ "$i" -lt "$runs" ]; do
     set -- $(measure "$xbbench" index BENCH.DBF BYNAME.NTX NAME)
     echo "$1" >>ours.txt
     echo "$2" >>ours_kb.txt
+    set -- $(measure "$xbbench" index BENCH.DBF BYNAME.NTX "NAME+Balken( .T.)")
+    echo "$1" >>balken.txt
     if [ "$have_sqlite" = yes ]; then
         sqlite3 copy.db "DROP INDEX IF EXISTS byname;"
         set -- $(measure sqlite3 copy.db "CREATE INDEX byname ON t(name);")
@@ -70,6 +74,7 @@ ours=$(median <ours.txt)
 kb=$(median <ours_kb.txt)
 echo "records: $records, runs: $runs, processors usable: $(nproc)"
 echo "INDEX ON NAME: median ${ours} s (runs: $(tr '\n' ' ' <ours.txt)), peak ${kb} KB"
+echo "INDEX ON NAME+Balken( .T.): median $(median <balken.txt) s (runs: $(tr '\n' ' ' <balken.txt))"
 if [ "$have_sqlite" = yes ]; then
     theirs=$(median <theirs.txt)
     echo "SQLite CREATE INDEX: median ${theirs} s (runs: $(tr '\n' ' ' <theirs.txt))"
