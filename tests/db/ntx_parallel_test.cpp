@@ -162,3 +162,33 @@ TEST(NtxParallel, AFailingKeyReportsTheErrorAndLeavesNoFileBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A progress call that raises (the user breaking off) stops the workers;
+// the old index stays and no temporary is left.
+TEST(NtxParallel, AProgressCallThatRaisesStopsTheBuild) {
+    xbtest::TestEnv env;
+    make_table(env, 6000, false);
+    NtxOptions one;
+    one.threads = 1;
+    const std::string before = build(env, "NAME", "OLD", one);
+    int calls = 0;
+    env.functions().add_progress(
+        "BALKEN",
+        [&calls](Environment&, std::span<const Value>) {
+            if (++calls == 2500) throw Error(ErrorClass::Misc, "break");
+            return Value::chr("");
+        },
+        [](Environment&, std::span<const Value>) { return Value::chr(""); });
+    NtxOptions many;
+    many.threads = 4;
+    EXPECT_THROW(index_on(env.ws, 1, "NAME+Balken( .T.)", "OLD", many), Error);
+    EXPECT_EQ(calls, 2500);
+    EXPECT_EQ(xbtest::read_file(env.path("OLD.NTX")), before);
+    std::size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(env.dir.path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 3u);
+}
+
+}  // namespace
