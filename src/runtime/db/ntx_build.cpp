@@ -7,7 +7,10 @@ namespace xb::ntx {
 
 namespace {
 
+// Read buffer of each run in the merge, and of all runs together: the merge
+// stays in bounded memory however many runs a huge table makes.
 constexpr std::size_t kReaderBuffer = 64 * 1024;
+constexpr std::size_t kMergeBuffers = 16u << 20;
 constexpr std::size_t kWriterPages = 64;
 
 }  // namespace
@@ -124,7 +127,8 @@ void KeySorter::start_merge() {
         r->pos = run.start;
         r->left = run.items;
         r->item = item;
-        r->buf.resize(std::max(kReaderBuffer / item, std::size_t(1)) * item);
+        const std::size_t bytes = std::min(kReaderBuffer, kMergeBuffers / runs_.size());
+        r->buf.resize(std::max(bytes / item, std::size_t(1)) * item);
         r->at = r->end = 0;
         r->advance();
         readers_.push_back(std::move(r));
