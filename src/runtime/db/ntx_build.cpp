@@ -228,19 +228,7 @@ private:
     std::uint32_t build(int h, std::uint64_t n, bool root) {
         Node node;
         const int ks = l_.key_size;
-        if (h == 1) {
-            node.child.assign(std::size_t(n) + 1, 0);
-            node.recno.reserve(std::size_t(n));
-            node.keys.reserve(std::size_t(n) * ks);
-            for (std::uint64_t i = 0; i < n; ++i) {
-                const std::uint8_t* k;
-                std::uint32_t r;
-                take(k, r);
-                node.recno.push_back(r);
-                node.keys.insert(node.keys.end(), k, k + ks);
-            }
-            return emit(node);
-        }
+        if (h == 1) return emit_leaf(n);
         const std::uint64_t sub_max = max_keys_[std::size_t(h - 1)];
         std::uint64_t c = (n + 1 + sub_max) / (sub_max + 1);  // ceil((n + 1) / (sub_max + 1))
         c = std::max<std::uint64_t>(c, root ? 2 : std::uint64_t(min_) + 1);
@@ -257,6 +245,31 @@ private:
             }
         }
         return emit(node);
+    }
+
+    // A leaf of the next n pairs, laid out straight in the page as
+    // encode_node() lays out a leaf node: the most frequent page, so its
+    // keys are copied once.
+    std::uint32_t emit_leaf(std::uint64_t n) {
+        if (n > std::uint64_t(l_.max_items)) throw corrupted("page overflow");
+        if (used_ == kWriterPages) flush();
+        std::uint8_t* page = buffer_.data() + used_ * kPageSize;
+        std::memset(page, 0, kPageSize);
+        put16(page, std::uint16_t(n));
+        const int end = l_.table_end();
+        for (int i = 0; i <= l_.max_items; ++i) put16(page + 2 + 2 * i, std::uint16_t(end + i * l_.item_size));
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const std::uint8_t* k;
+            std::uint32_t r;
+            take(k, r);
+            std::uint8_t* item = page + end + std::size_t(i) * l_.item_size;
+            put32(item + 4, r);  // the child pointer stays 0
+            std::memcpy(item + 8, k, std::size_t(l_.key_size));
+        }
+        std::uint32_t off = next_off_;
+        next_off_ += kPageSize;
+        ++used_;
+        return off;
     }
 
     std::uint32_t emit(const Node& node) {
