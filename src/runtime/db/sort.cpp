@@ -80,9 +80,12 @@ public:
         std::uint64_t start = 0, size = 0;  // bytes
     };
     explicit RunFile(std::string near) : near_(std::move(near)) {}
-    ~RunFile() {
+    ~RunFile() { remove(); }
+    // Closes and removes the file: its pages are dropped, never written.
+    void remove() {
         if (file_.is_open()) file_.close();
         if (!path_.empty()) host_remove(path_);
+        path_.clear();
     }
     RunFile(const RunFile&) = delete;
     RunFile& operator=(const RunFile&) = delete;
@@ -298,6 +301,7 @@ long WorkArea::sort_to(std::string_view dos_path, const std::vector<SortKey>& ke
             }
             heap[at] = moving;
         }
+        runs.remove();  // before the new table is flushed
     }
     w.commit();
     go_top();
