@@ -117,7 +117,7 @@ private:
 // item's key, followed by the record number, in `key`, and its first 16
 // bytes as two words in `p0` and `p1` for the merge to compare.
 struct RunReader {
-    const File* file = nullptr;
+    File* file = nullptr;
     std::uint64_t pos = 0, end = 0;
     std::vector<unsigned char> buf;
     std::size_t at = 0, have = 0;
@@ -131,6 +131,9 @@ struct RunReader {
             std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), end - pos));
             have = file->read_at(pos, buf.data(), want);
             if (have < want) throw Error(ErrorClass::Database, "read error");
+            // The block is read: its pages need not stay in memory, nor
+            // reach the disk.
+            file->discard(pos, have);
             pos += have;
             at = 0;
         }
