@@ -182,8 +182,11 @@ void collect_keys(Workspace& ws, int area, const Expression& key, const KeySpec&
                   bool skip_deleted, std::size_t threads) {
     WorkArea& a = ws.area(area);
     const std::uint32_t n = a.lastrec();
+    // Asked for nothing in particular, a big table read in spans gains even
+    // on one processor, where the calling thread does it all.
+    const bool spans = threads == 0 && n >= kParallelMin && !key.has_progress_calls();
     if (threads == 0) threads = n >= kParallelMin ? sort_threads() : 1;
-    if (threads <= 1 || skip_deleted || !key.parallel_safe(area)) {
+    if ((threads <= 1 && !spans) || skip_deleted || !key.parallel_safe(area)) {
         collect_in_order(ws, area, key, spec, sorter, skip_deleted);
         return;
     }
