@@ -26,8 +26,10 @@ namespace xb::ntx {
 // Adds the keys of records 1..LASTREC of `area` to sorter. With
 // skip_deleted the records marked deleted are left out and the others
 // numbered as PACK will number them (always on the calling thread).
-// threads: 0 picks sort_threads() for tables big enough to gain from it;
-// 1 keeps everything on the calling thread; more forces that many.
+// threads: 0 picks sort_threads() for tables big enough to gain from it
+// (on one processor the calling thread alone reads such a table in spans);
+// 1 evaluates record by record in order, as the keys that cannot run in
+// parallel always are; more forces that many threads.
 // The area's position is left anywhere; the caller restores it.
 void collect_keys(Workspace& ws, int area, const Expression& key, const KeySpec& spec, KeySorter& sorter,
                   bool skip_deleted, std::size_t threads);
