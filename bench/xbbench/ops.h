@@ -12,12 +12,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "runtime/db/table_environment.h"
 #include "runtime/db/workspace.h"
+#include "runtime/expr/functions.h"
 #include "runtime/os/filesystem.h"
 
 namespace xbbench {
@@ -41,7 +43,21 @@ public:
     Engine() : xb::TableEnvironment(workspace) {
         settings().date_format = xb::DateFormat::German;
         settings().century = true;
+        // The program's progress call, as it runs with its bar switched
+        // off: counted, giving the neutral value of the key type.
+        auto neutral = [](xb::Environment&, std::span<const xb::Value> args) {
+            const bool text = !args.empty() && args[0].type() == xb::Type::L && args[0].logical_value();
+            return text ? xb::Value::chr("") : xb::Value::number(0, 1, 0);
+        };
+        functions().add_progress(
+            "BALKEN",
+            [this, neutral](xb::Environment& env, std::span<const xb::Value> args) {
+                ++progress_calls;
+                return neutral(env, args);
+            },
+            neutral);
     }
+    std::uint64_t progress_calls = 0;
     // An operation that times only part of its work (seek: the time per
     // seek) sets this; xbbench then prints it instead of the wall time.
     double reported_seconds = -1;

@@ -88,6 +88,13 @@ void center(App& app, int row, const std::string& text) {
     app.console().say(row, center_column(static_cast<int>(text.size())), text);
 }
 
+namespace {
+// What BALKEN gives: the neutral value of the key type.
+xb::Value balken_value(bool character_key) {
+    return character_key ? xb::Value::chr("") : xb::Value::number(0, 1, 0);
+}
+}  // namespace
+
 xb::Value balken(App& app, bool character_key) {
     auto& g = app.globals();
     if (g._showbalke && g.balken_lae > 0) {
@@ -101,7 +108,7 @@ xb::Value balken(App& app, bool character_key) {
         }
         app.console().tick();
     }
-    return character_key ? xb::Value::chr("") : xb::Value::number(0, 1, 0);
+    return balken_value(character_key);
 }
 
 bool tacho(App& app) {
@@ -116,10 +123,15 @@ bool tacho(App& app) {
 }
 
 void register_frame_functions(App& app, xb::FunctionTable& table) {
-    table.add("BALKEN", [&app](xb::Environment&, std::span<const xb::Value> args) {
-        bool character = !args.empty() && args[0].type() == xb::Type::L && args[0].logical_value();
-        return balken(app, character);
-    });
+    auto character = [](std::span<const xb::Value> args) {
+        return !args.empty() && args[0].type() == xb::Type::L && args[0].logical_value();
+    };
+    // A progress call: index builds may evaluate the rest of a key on other
+    // threads and call BALKEN once per key on their own.
+    table.add_progress(
+        "BALKEN",
+        [&app, character](xb::Environment&, std::span<const xb::Value> args) { return balken(app, character(args)); },
+        [character](xb::Environment&, std::span<const xb::Value> args) { return balken_value(character(args)); });
 }
 
 }  // namespace karteo

@@ -1,6 +1,8 @@
 // SORT TO on a table large enough for the sort to split its keys across
-// threads: the result must be exactly a stable sort of the keys, and the
-// table written must hold every selected record once.
+// threads, in memory and in sorted runs through a temporary file: the
+// result must be exactly a stable sort of the keys, the table written must
+// hold every selected record once, and no temporary may stay behind, also
+// when a write fails.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "db_test_env.h"
 #include "runtime/db/dbf_table.h"
+#include "runtime/os/fault.h"
 
 namespace {
 
@@ -45,10 +48,14 @@ TEST(SortLarge, SplitSortEqualsAStableSort) {
     }
     struct Case {
         bool descending, case_blind, deleted;
+        std::size_t memory;  // 1 MB: about 12 sorted runs
     };
-    for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, false}}) {
+    const std::size_t all = std::size_t(44) << 20, runs = std::size_t(1) << 20;
+    for (const Case c : {Case{false, false, false, all}, Case{true, false, true, all}, Case{false, true, false, all},
+                         Case{false, false, false, runs}, Case{true, true, true, runs}}) {
         SCOPED_TRACE(std::string(c.descending ? "/D" : "/A") + (c.case_blind ? " /C" : "") +
-                     (c.deleted ? " SET DELETED ON" : ""));
+                     (c.deleted ? " SET DELETED ON" : "") + (c.memory == runs ? " in runs" : ""));
+        xb::set_sort_memory_limit(c.memory);
         env.set.deleted = c.deleted;
         ASSERT_TRUE(env.ws.use("BIG"));
         long n = env.cur().sort_to("OUT", {{"NAME", c.descending, c.case_blind}}, Scope::all());
@@ -80,6 +87,21 @@ TEST(SortLarge, SplitSortEqualsAStableSort) {
         EXPECT_TRUE(got == want) << "first difference at "
                                  << (std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
     }
+    // A full disk while the runs are written, and while the merge writes
+    // the table: an error, and nothing but the two tables in the directory.
+    for (int nth : {2, 40}) {
+        SCOPED_TRACE(nth);
+        xb::fault::arm(xb::fault::Op::Write, nth, ENOSPC);
+        ASSERT_TRUE(env.ws.use("BIG"));
+        EXPECT_THROW(env.cur().sort_to("OUT", {{"NAME", false, false}}, Scope::all()), xb::Error);
+        xb::fault::disarm();
+        env.cur().close();
+        std::vector<std::string> files;
+        for (auto& e : std::filesystem::directory_iterator(env.dir.path())) files.push_back(e.path().filename());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"BIG.DBF", "OUT.DBF"}));
+    }
+    xb::set_sort_memory_limit(std::size_t(44) << 20);
 }
 
 }  // namespace

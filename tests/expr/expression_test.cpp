@@ -478,3 +478,73 @@ TEST_F(Expr, DatesOutsideTheCalendarAreRefused) {
 
 }  // namespace
 }  // namespace xb
+
+namespace xb {
+namespace {
+
+// Which keys a parallel index build may evaluate on its worker threads.
+TEST_F(Expr, ParallelSafeKeysReadOnlyTheirAreaThroughPureFunctions) {
+    env.functions().add("PROGFN", [](Environment&, std::span<const Value>) { return Value::chr(""); });
+    env.functions().add_progress(
+        "BALKEN", [](Environment&, std::span<const Value>) { return Value::chr(""); },
+        [](Environment&, std::span<const Value>) { return Value::chr(""); });
+    struct Case {
+        const char* text;
+        bool safe;
+        std::size_t progress_calls;
+    } cases[] = {
+        {"NAME", true, 0},
+        {"UPPER(NAME)+DTOS(GEBURT)+STR(BETRAG, 10, 2)", true, 0},
+        {"IIF(AKTIV, NAME, ORT)", true, 0},
+        {"'x'", true, 0},
+        {"NAME+Balken( .T.)", true, 1},
+        {"Balken( .T.)+NAME+Balken( .T.)", true, 2},
+        {"NAME+PROGFN()", false, 0},           // a program function
+        {"NAME+ORTE->ORT", false, 0},          // another area's field
+        {"ORTE->ORT", false, 0},               // not the area asked about
+        {"NAME+_TEXT", false, 0},              // a memory variable
+        {"NAME+M->_TEXT", false, 0},
+        {"&_FELD", false, 0},                  // a macro
+        {"NAME+'&_TEXT'", false, 0},           // a text that may take a variable
+        {"NOTIZ", false, 0},                   // a memo field
+        {"NAME+DTOS(DATE())", false, 0},       // the clock
+        {"NAME+TYPE('NAME')", false, 0},
+        {"NAME+Balken(NAME = 'x')", false, 1},  // a progress call reading a field
+        {"IIF(AKTIV, NAME+Balken( .T.), NAME)", false, 1},  // a progress call that may be skipped
+        {"AKTIV .AND. Balken( .T.) = ''", false, 1},
+    };
+    for (const Case& c : cases) {
+        Expression e = Expression::compile(env, c.text);
+        EXPECT_EQ(e.parallel_safe(1), c.safe) << c.text;
+        EXPECT_EQ(e.has_progress_calls(), c.progress_calls > 0) << c.text;
+    }
+    EXPECT_TRUE(Expression::compile(env, "ORTE->ORT").parallel_safe(2));
+}
+
+// Where progress calls are deferred they give their neutral value and are
+// not called; call_progress() calls each once.
+TEST_F(Expr, DeferredProgressCallsGiveTheNeutralValue) {
+    int calls = 0;
+    env.functions().add_progress(
+        "BALKEN",
+        [&calls](Environment&, std::span<const Value>) {
+            ++calls;
+            return Value::chr("");
+        },
+        [](Environment&, std::span<const Value> a) { return a[0].logical_value() ? Value::chr("") : Value::number(0); });
+    struct Deferring : TestEnvironment {
+        bool defers_progress() const override { return true; }
+    };
+    Expression e = Expression::compile(env, "TRIM(NAME)+Balken( .T.)+Balken( .T.)");
+    EXPECT_EQ(e.eval(env).text(), "Meier");
+    EXPECT_EQ(calls, 2);
+    Deferring deferring;
+    deferring.add_area("KUNDEN", {{"NAME", 'C', 20}}).set("NAME", "Abel");
+    EXPECT_EQ(e.eval(deferring).text(), "Abel");
+    EXPECT_EQ(calls, 2);
+    e.call_progress(env);
+    EXPECT_EQ(calls, 4);
+}
+
+}  // namespace
+}  // namespace xb

@@ -278,8 +278,8 @@ private:
     bool committed_ = false;
 };
 
-// Key memory SORT TO may hold before it sorts in runs through temporary
-// files (tests lower it to exercise the runs).
+// Memory for the records and keys SORT TO holds before it writes them as a
+// sorted run into its temporary file (tests lower it to exercise the runs).
 void set_sort_memory_limit(std::size_t bytes);
 
 // Replaces several files at once: each pair is (complete temporary,

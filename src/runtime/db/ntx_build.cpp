@@ -7,15 +7,11 @@ namespace xb::ntx {
 
 namespace {
 
-constexpr std::size_t kEntryBytes = 16;
+// Read buffer of each run in the merge, and of all runs together: the merge
+// stays in bounded memory however many runs a huge table makes.
 constexpr std::size_t kReaderBuffer = 64 * 1024;
+constexpr std::size_t kMergeBuffers = 16u << 20;
 constexpr std::size_t kWriterPages = 64;
-
-std::uint64_t prefix_of(const std::uint8_t* key, int key_size) {
-    std::uint64_t p = 0;
-    for (int i = 0; i < 8; ++i) p = (p << 8) | (i < key_size ? key[i] : 0);
-    return p;
-}
 
 }  // namespace
 
@@ -48,8 +44,15 @@ struct KeySorter::Reader {
     }
 };
 
-KeySorter::KeySorter(int key_size, std::size_t memory_limit, std::string temp_near)
-    : key_size_(key_size), limit_(std::max<std::size_t>(memory_limit, 64 * 1024)), temp_near_(std::move(temp_near)) {}
+KeySorter::KeySorter(int key_size, std::size_t memory_limit, std::string temp_near, std::size_t threads)
+    : key_size_(key_size),
+      capacity_(std::max<std::size_t>(std::max<std::size_t>(memory_limit, 64 * 1024) /
+                                          KeyChunk::bytes_per_key(std::size_t(key_size)),
+                                      1)),
+      threads_(std::max<std::size_t>(threads, 1)),
+      temp_near_(std::move(temp_near)),
+      chunk_(std::size_t(key_size)),
+      key_(std::size_t(key_size)) {}
 
 KeySorter::~KeySorter() {
     readers_.clear();
@@ -57,71 +60,59 @@ KeySorter::~KeySorter() {
     if (!run_path_.empty()) host_remove(run_path_);
 }
 
+void KeySorter::expect(std::uint64_t n) { chunk_.reserve(std::size_t(std::min<std::uint64_t>(n, capacity_))); }
+
 void KeySorter::add(const std::uint8_t* key, std::uint32_t recno) {
-    if (keys_.size() + (entries_.size() + 1) * kEntryBytes + std::size_t(key_size_) > limit_ && !entries_.empty())
-        spill();
-    std::uint32_t index = std::uint32_t(entries_.size());
-    keys_.insert(keys_.end(), key, key + key_size_);
-    entries_.push_back({prefix_of(key, key_size_), index, recno});
+    if (chunk_.size() >= capacity_) spill();
+    chunk_.add(key, recno);
     ++count_;
 }
 
-void KeySorter::sort_memory() {
-    const std::uint8_t* keys = keys_.data();
-    const int ks = key_size_;
-    std::sort(entries_.begin(), entries_.end(), [keys, ks](const Entry& a, const Entry& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        if (ks > 8) {
-            int c = std::memcmp(keys + std::size_t(a.index) * ks + 8, keys + std::size_t(b.index) * ks + 8,
-                                std::size_t(ks - 8));
-            if (c != 0) return c < 0;
-        }
-        return a.recno < b.recno;
-    });
+KeyChunk& KeySorter::batch(std::size_t n) {
+    if (!chunk_.empty() && chunk_.size() + n > capacity_) spill();
+    chunk_.resize(chunk_.size() + n);
+    count_ += n;
+    return chunk_;
 }
 
 void KeySorter::spill() {
-    sort_memory();
+    chunk_.sort(threads_);
     if (!run_file_.is_open()) {
         run_path_ = host_temp_beside(temp_near_);
         run_file_ = File::create(run_path_);
     }
     const std::size_t item = std::size_t(key_size_) + 4;
-    std::vector<std::uint8_t> out;
-    out.reserve(std::min<std::size_t>(entries_.size() * item, 1 << 20) + item);
+    std::vector<std::uint8_t> out(std::max<std::size_t>((1 << 20) / item, 1) * item);
+    std::size_t used = 0;
     Run run;
     run.start = run_end_;
-    run.items = entries_.size();
-    for (const Entry& e : entries_) {
-        const std::uint8_t* k = keys_.data() + std::size_t(e.index) * key_size_;
-        out.insert(out.end(), k, k + key_size_);
-        std::uint8_t r[4];
-        put32(r, e.recno);
-        out.insert(out.end(), r, r + 4);
-        if (out.size() >= (1 << 20)) {
-            run_file_.write_at(run_end_, out.data(), out.size());
-            run_end_ += out.size();
-            out.clear();
+    run.items = chunk_.size();
+    for (std::size_t i = 0; i < chunk_.size(); ++i) {
+        chunk_.key(i, out.data() + used);
+        put32(out.data() + used + key_size_, chunk_.recno(i));
+        used += item;
+        if (used == out.size()) {
+            run_file_.write_at(run_end_, out.data(), used);
+            run_end_ += used;
+            used = 0;
         }
     }
-    if (!out.empty()) {
-        run_file_.write_at(run_end_, out.data(), out.size());
-        run_end_ += out.size();
+    if (used) {
+        run_file_.write_at(run_end_, out.data(), used);
+        run_end_ += used;
     }
     runs_.push_back(run);
-    keys_.clear();
-    entries_.clear();
+    chunk_.resize(0);
 }
 
 void KeySorter::finish() {
     if (finished_) return;
     finished_ = true;
     if (!runs_.empty()) {
-        if (!entries_.empty()) spill();
-        std::vector<std::uint8_t>().swap(keys_);
-        std::vector<Entry>().swap(entries_);
+        if (!chunk_.empty()) spill();
+        chunk_.clear();
     } else {
-        sort_memory();
+        chunk_.sort(threads_);
     }
     rewind();
 }
@@ -136,7 +127,8 @@ void KeySorter::start_merge() {
         r->pos = run.start;
         r->left = run.items;
         r->item = item;
-        r->buf.resize(std::max(kReaderBuffer / item, std::size_t(1)) * item);
+        const std::size_t bytes = std::min(kReaderBuffer, kMergeBuffers / runs_.size());
+        r->buf.resize(std::max(bytes / item, std::size_t(1)) * item);
         r->at = r->end = 0;
         r->advance();
         readers_.push_back(std::move(r));
@@ -160,10 +152,10 @@ void KeySorter::rewind() {
 
 bool KeySorter::next(const std::uint8_t*& key, std::uint32_t& recno) {
     if (runs_.empty()) {
-        if (pos_ >= entries_.size()) return false;
-        const Entry& e = entries_[pos_];
-        key = keys_.data() + std::size_t(e.index) * key_size_;
-        recno = e.recno;
+        if (pos_ >= chunk_.size()) return false;
+        chunk_.key(pos_, key_.data());
+        key = key_.data();
+        recno = chunk_.recno(pos_);
         ++pos_;
         return true;
     }
@@ -236,19 +228,7 @@ private:
     std::uint32_t build(int h, std::uint64_t n, bool root) {
         Node node;
         const int ks = l_.key_size;
-        if (h == 1) {
-            node.child.assign(std::size_t(n) + 1, 0);
-            node.recno.reserve(std::size_t(n));
-            node.keys.reserve(std::size_t(n) * ks);
-            for (std::uint64_t i = 0; i < n; ++i) {
-                const std::uint8_t* k;
-                std::uint32_t r;
-                take(k, r);
-                node.recno.push_back(r);
-                node.keys.insert(node.keys.end(), k, k + ks);
-            }
-            return emit(node);
-        }
+        if (h == 1) return emit_leaf(n);
         const std::uint64_t sub_max = max_keys_[std::size_t(h - 1)];
         std::uint64_t c = (n + 1 + sub_max) / (sub_max + 1);  // ceil((n + 1) / (sub_max + 1))
         c = std::max<std::uint64_t>(c, root ? 2 : std::uint64_t(min_) + 1);
@@ -265,6 +245,31 @@ private:
             }
         }
         return emit(node);
+    }
+
+    // A leaf of the next n pairs, laid out straight in the page as
+    // encode_node() lays out a leaf node: the most frequent page, so its
+    // keys are copied once.
+    std::uint32_t emit_leaf(std::uint64_t n) {
+        if (n > std::uint64_t(l_.max_items)) throw corrupted("page overflow");
+        if (used_ == kWriterPages) flush();
+        std::uint8_t* page = buffer_.data() + used_ * kPageSize;
+        std::memset(page, 0, kPageSize);
+        put16(page, std::uint16_t(n));
+        const int end = l_.table_end();
+        for (int i = 0; i <= l_.max_items; ++i) put16(page + 2 + 2 * i, std::uint16_t(end + i * l_.item_size));
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const std::uint8_t* k;
+            std::uint32_t r;
+            take(k, r);
+            std::uint8_t* item = page + end + std::size_t(i) * l_.item_size;
+            put32(item + 4, r);  // the child pointer stays 0
+            std::memcpy(item + 8, k, std::size_t(l_.key_size));
+        }
+        std::uint32_t off = next_off_;
+        next_off_ += kPageSize;
+        ++used_;
+        return off;
     }
 
     std::uint32_t emit(const Node& node) {

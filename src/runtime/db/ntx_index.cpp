@@ -5,6 +5,7 @@
 
 #include "runtime/db/ntx_build.h"
 #include "runtime/db/ntx_format.h"
+#include "runtime/db/ntx_keys.h"
 #include "runtime/db/ntx_tree.h"
 #include "runtime/os/file.h"
 
@@ -28,18 +29,9 @@ const std::uint8_t* as_bytes(const std::string& s) { return reinterpret_cast<con
 std::uint64_t build_file(Workspace& ws, int area, const Expression& key, const KeySpec& spec,
                          const Header& header, const std::string& host, const NtxOptions& options,
                          std::string* packed_temp = nullptr) {
-    WorkArea& a = ws.area(area);
-    ntx::KeySorter sorter(spec.size, options.sort_memory, host);
-    std::string buf(std::size_t(spec.size), ' ');
-    const std::uint32_t n = a.lastrec();
-    std::uint32_t kept = 0;
-    for (std::uint32_t r = 1; r <= n; ++r) {
-        a.load_for_index(r);
-        if (packed_temp && a.deleted()) continue;
-        Value v = key.eval(ws.env());
-        ntx::encode_key(spec, v, reinterpret_cast<std::uint8_t*>(buf.data()));
-        sorter.add(as_bytes(buf), packed_temp ? ++kept : r);
-    }
+    const std::size_t threads = options.threads ? options.threads : sort_threads();
+    ntx::KeySorter sorter(spec.size, options.sort_memory, host, threads);
+    ntx::collect_keys(ws, area, key, spec, sorter, packed_temp != nullptr, options.threads);
     const std::string tmp = host_temp_beside(host);
     std::uint64_t written = 0;
     try {

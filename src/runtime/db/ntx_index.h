@@ -14,6 +14,9 @@
 //   the old one and rename it in the same commit as the table's files.
 // - INDEX ON sorts in memory up to a limit and in runs through a temporary
 //   file beyond it; seeking, walking and updating use a fixed page cache.
+//   Keys that read only the table's own fields through pure functions are
+//   computed and sorted on several threads (ntx_keys.h); the file is the
+//   one a single thread writes.
 // - A damaged file raises the database error "index file corrupted"; a
 //   record number outside the table counts as damage.
 // - Files marked conditional or temporary (signatures 7 and 0x0E), and files
@@ -33,8 +36,13 @@
 namespace xb {
 
 struct NtxOptions {
-    // Memory for the sort of INDEX ON / REINDEX before it spills into runs.
-    std::size_t sort_memory = std::size_t(64) << 20;
+    // Memory for the sort of INDEX ON / REINDEX before it spills into runs:
+    // 1,000,000 keys of 30 bytes stay in memory, and the whole process
+    // stays below 64 MB at any table size.
+    std::size_t sort_memory = std::size_t(40) << 20;
+    // Threads of the key extraction and sort: 0 picks one per usable
+    // processor for big tables; 1 builds on the calling thread alone.
+    std::size_t threads = 0;
     bool unique = false;
     // Pages (1 KB each) kept by each open index.
     std::size_t cache_pages = 1024;

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <sched.h>
-
-#include <thread>
 #include <unordered_set>
+
+#include "runtime/os/processors.h"
 
 namespace xb::ntx {
 
@@ -242,16 +241,6 @@ std::uint8_t* Tree::adopt_prefetched(Ahead& a, std::uint32_t off) {
     start_prefetch();
     return cache_slot(off);
 }
-
-namespace {
-// The processors this process may run on (at least one).
-std::size_t usable_processors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-}  // namespace
 
 void Tree::start_prefetch() {
     // The runs after the newest one, each on a reader of its own, so that

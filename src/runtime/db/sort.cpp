@@ -1,26 +1,31 @@
-// SORT TO: sorts keys and record numbers, then copies the records once.
+// SORT TO: sorts the selected records by their keys and writes them once.
 //
-// Memory grows with the keys only: each selected record contributes its key
-// bytes and its record number; past the limit the sorted keys go to
-// temporary run files that are merged. The copy then places every record by
-// its rank in windows of bounded size, reading the table sequentially once
-// per window instead of seeking record by record.
+// Memory is bounded whatever the table's size: the selected records are
+// taken with their keys into a chunk of bounded size; a chunk that fills up
+// is sorted (on several threads) and written as a sorted run of key, record
+// number and record bytes into one temporary file beside the target; the
+// runs are then merged straight into the new table. A selection that fits
+// one chunk is written from memory. The run file is removed on every exit
+// path; a crash's is removed by the next USE of the target, as the other
+// temporaries of a rewrite.
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <queue>
-#include <thread>
 
 #include "runtime/db/dbf_table.h"
+#include "runtime/db/key_chunk.h"
 #include "runtime/db/scan.h"
+#include "runtime/os/processors.h"
 #include "runtime/value/cp437.h"
 
 namespace xb {
 namespace {
 
-std::size_t g_sort_limit = 256u << 20;
-constexpr std::size_t kWindowBytes = 32u << 20;
-constexpr std::uint32_t kNoRank = UINT32_MAX;
+// Memory of the chunk of records and keys, and of the merge's read buffers:
+// with the table's cache and the writer's buffer the process stays below
+// 64 MB at any table size.
+std::size_t g_sort_limit = 44u << 20;
+constexpr std::size_t kMergeBytes = 16u << 20;
 
 struct KeyPart {
     int field;
@@ -67,137 +72,84 @@ void put_recno(unsigned char* at, std::uint32_t recno) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(recno >> (24 - 8 * i));
 }
 
-std::uint32_t get_recno(const unsigned char* r) {
-    return (static_cast<std::uint32_t>(r[0]) << 24) | (static_cast<std::uint32_t>(r[1]) << 16) |
-           (static_cast<std::uint32_t>(r[2]) << 8) | r[3];
-}
 
-std::uint64_t prefix(const unsigned char* k, std::size_t from, std::size_t width) {
-    if (from + 8 <= width) {
-        std::uint64_t v;
-        std::memcpy(&v, k + from, 8);
-        if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-        return v;
-    }
-    std::uint64_t p = 0;
-    for (std::size_t b = from; b < from + 8; ++b) p = (p << 8) | (b < width ? k[b] : 0);
-    return p;
-}
-
-// The keys of one chunk, held compactly: per key a sort entry with its
-// first 24 bytes as three big-endian words (compared as integers) and its
-// slot, plus the key's bytes past 24 and its record number by slot. About
-// width + 14 bytes a key, and no second copy of the keys.
-#pragma pack(push, 4)
-struct SortEntry {
-    std::uint64_t p0, p1, p2;
-    std::uint32_t slot;
-};
-#pragma pack(pop)
-static_assert(sizeof(SortEntry) == 28);
-
-class KeyChunk {
+// The sorted runs of one SORT TO in one temporary file, removed with it.
+class RunFile {
 public:
-    explicit KeyChunk(std::size_t width) : width_(width), tail_(width > 24 ? width - 24 : 0) {}
+    struct Run {
+        std::uint64_t start = 0, size = 0;  // bytes
+    };
+    explicit RunFile(std::string near) : near_(std::move(near)) {}
+    ~RunFile() { remove(); }
+    // Closes and removes the file: its pages are dropped, never written.
+    void remove() {
+        if (file_.is_open()) file_.close();
+        if (!path_.empty()) host_remove(path_);
+        path_.clear();
+    }
+    RunFile(const RunFile&) = delete;
+    RunFile& operator=(const RunFile&) = delete;
 
-    std::size_t size() const { return recnos_.size(); }
-    bool empty() const { return recnos_.empty(); }
-    void reserve(std::size_t n) {
-        entries_.reserve(n);
-        tails_.reserve(n * tail_);
-        recnos_.reserve(n);
+    const std::vector<Run>& runs() const { return runs_; }
+    File& file() { return file_; }
+    void begin_run() {
+        if (!file_.is_open()) {
+            path_ = host_temp_beside(near_);
+            file_ = File::create(path_);
+        }
+        runs_.push_back({end_, 0});
     }
-    void add(const unsigned char* key, std::uint32_t recno) {
-        auto slot = static_cast<std::uint32_t>(recnos_.size());
-        entries_.push_back({prefix(key, 0, width_), prefix(key, 8, width_), prefix(key, 16, width_), slot});
-        if (tail_) tails_.insert(tails_.end(), key + 24, key + width_);
-        recnos_.push_back(recno);
-    }
-    // Sorts the entries; equal keys keep their slot (arrival) order.
-    void sort();
-    // After sort(): the i-th key in order, and its record number.
-    std::uint32_t recno(std::size_t i) const { return recnos_[entries_[i].slot]; }
-    void key(std::size_t i, unsigned char* out) const {
-        const SortEntry& e = entries_[i];
-        const std::uint64_t w[3] = {e.p0, e.p1, e.p2};
-        for (std::size_t b = 0; b < std::min<std::size_t>(width_, 24); ++b)
-            out[b] = static_cast<unsigned char>(w[b / 8] >> (56 - 8 * (b % 8)));
-        if (tail_) std::memcpy(out + 24, &tails_[static_cast<std::size_t>(e.slot) * tail_], tail_);
-    }
-    void clear() {
-        std::vector<SortEntry>().swap(entries_);
-        std::vector<unsigned char>().swap(tails_);
-        std::vector<std::uint32_t>().swap(recnos_);
+    void write(const unsigned char* p, std::size_t n) {
+        file_.write_at(end_, p, n);
+        end_ += n;
+        runs_.back().size += n;
     }
 
 private:
-    std::size_t width_, tail_;
-    std::vector<SortEntry> entries_;
-    std::vector<unsigned char> tails_;
-    std::vector<std::uint32_t> recnos_;
+    std::string near_, path_;
+    File file_;
+    std::uint64_t end_ = 0;
+    std::vector<Run> runs_;
 };
 
-void KeyChunk::sort() {
-    const std::size_t n = entries_.size();
-    const unsigned char* tails = tails_.data();
-    const std::size_t tail = tail_;
-    auto less = [tails, tail](const SortEntry& a, const SortEntry& b) {
-        if (a.p0 != b.p0) return a.p0 < b.p0;
-        if (a.p1 != b.p1) return a.p1 < b.p1;
-        if (a.p2 != b.p2) return a.p2 < b.p2;
-        if (tail) {
-            int c = std::memcmp(tails + static_cast<std::size_t>(a.slot) * tail,
-                                tails + static_cast<std::size_t>(b.slot) * tail, tail);
-            if (c) return c < 0;
-        }
-        return a.slot < b.slot;
-    };
-    // Large sorts use up to four threads without extra memory: the entries
-    // are split in place into four key ranges around splitters drawn from a
-    // sample, and the ranges are sorted side by side. The slot breaks every
-    // tie, so the order is exactly one sort's.
-    unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
-    if (n < 200000 || threads < 4) {
-        std::sort(entries_.begin(), entries_.end(), less);
-        return;
-    }
-    std::vector<SortEntry> sample;
-    for (std::size_t i = 0; i < 1024; ++i) sample.push_back(entries_[i * (n / 1024)]);
-    std::sort(sample.begin(), sample.end(), less);
-    const SortEntry s1 = sample[256], s2 = sample[512], s3 = sample[768];
-    auto b = entries_.begin(), e = entries_.end();
-    auto mid = std::partition(b, e, [&](const SortEntry& x) { return less(x, s2); });
-    std::thread left([&] {
-        auto lo = std::partition(b, mid, [&](const SortEntry& x) { return less(x, s1); });
-        std::thread t([&] { std::sort(b, lo, less); });
-        std::sort(lo, mid, less);
-        t.join();
-    });
-    auto hi = std::partition(mid, e, [&](const SortEntry& x) { return less(x, s3); });
-    std::thread t([&] { std::sort(mid, hi, less); });
-    std::sort(hi, e, less);
-    t.join();
-    left.join();
-}
-
-// A sorted run on disk, read back in blocks during the merge.
-struct Run {
-    File file;
-    std::string path;
-    std::uint64_t size = 0, pos = 0;
+// One run read back in blocks during the merge. A run item is the record
+// number (big-endian) and the record; the reader rebuilds the current
+// item's key, followed by the record number, in `key`, and its first 16
+// bytes as two words in `p0` and `p1` for the merge to compare.
+struct RunReader {
+    File* file = nullptr;
+    std::uint64_t pos = 0, end = 0;
     std::vector<unsigned char> buf;
     std::size_t at = 0, have = 0;
+    std::vector<unsigned char> key;
+    std::uint64_t p0 = 0, p1 = 0;
 
-    const unsigned char* current(std::size_t width) {
-        if (at + width > have) {
-            if (pos >= size) return nullptr;
-            std::size_t want = std::min<std::uint64_t>(buf.size(), size - pos);
-            have = file.read_at(pos, buf.data(), want);
+    // Moves to the item at `at`; false when the run is done.
+    bool load(std::size_t item, const std::vector<KeyPart>& parts, std::size_t width) {
+        if (at + item > have) {
+            if (pos >= end) return false;
+            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), end - pos));
+            have = file->read_at(pos, buf.data(), want);
+            if (have < want) throw Error(ErrorClass::Database, "read error");
+            // The block is read: its pages need not stay in memory, nor
+            // reach the disk.
+            file->discard(pos, have);
             pos += have;
             at = 0;
-            if (have < width) return nullptr;
         }
-        return &buf[at];
+        build_key(parts, record(), key.data());
+        std::memcpy(key.data() + width, &buf[at], 4);
+        p0 = word_at(0);
+        p1 = word_at(8);
+        return true;
+    }
+    const char* record() const { return reinterpret_cast<const char*>(&buf[at + 4]); }
+
+private:
+    std::uint64_t word_at(std::size_t from) const {
+        std::uint64_t p = 0;
+        for (std::size_t b = from; b < from + 8; ++b) p = (p << 8) | (b < key.size() ? key[b] : 0);
+        return p;
     }
 };
 
@@ -229,119 +181,130 @@ long WorkArea::sort_to(std::string_view dos_path, const std::vector<SortKey>& ke
     }
     table_->flush();
 
-    // 1. Keys of the selected records, in memory or as sorted runs of
-    //    key + record number (big-endian, so runs merge stably).
-    const std::size_t run_width = width + 4;
-    KeyChunk chunk(width);
-    std::vector<Run> runs;
-    std::size_t per_chunk = std::max<std::size_t>(1, g_sort_limit / (sizeof(SortEntry) + width + 4));
-    std::vector<unsigned char> key(width);
-    auto spill = [&] {
-        chunk.sort();
-        Run r;
-        r.path = host_temp_beside(host);
-        r.file = File::create(r.path);
-        std::vector<unsigned char> out;
-        out.reserve(std::min<std::size_t>(chunk.size() * run_width, 1u << 20));
-        std::uint64_t at = 0;
-        for (std::size_t i = 0; i < chunk.size(); ++i) {
-            chunk.key(i, key.data());
-            out.insert(out.end(), key.begin(), key.end());
-            out.resize(out.size() + 4);
-            put_recno(&out[out.size() - 4], chunk.recno(i));
-            if (out.size() >= (1u << 20)) {
-                r.file.write_at(at, out.data(), out.size());
-                at += out.size();
-                out.clear();
-            }
-        }
-        r.file.write_at(at, out.data(), out.size());
-        r.size = at + out.size();
-        runs.push_back(std::move(r));
-        chunk.clear();
-    };
-    struct RunCleanup {
-        std::vector<Run>& runs;
-        ~RunCleanup() {
-            for (auto& r : runs) {
-                r.file.close();
-                host_remove(r.path);
-            }
-        }
-    } cleanup{runs};
-    std::uint32_t selected = 0;
-    chunk.reserve(std::min<std::size_t>(table_->count(), per_chunk));
-    scan(scope, [&] {
-        build_key(parts, record(), key.data());
-        chunk.add(key.data(), recno_);
-        ++selected;
-        if (chunk.size() >= per_chunk) spill();
-    });
-
-    // 2. Ranks: rank[recno] = output position.
-    if (runs.empty()) chunk.sort();  // before rank exists: the peak is the sort's
-    std::vector<std::uint32_t> rank(static_cast<std::size_t>(table_->count()) + 1, kNoRank);
-    std::uint32_t pos = 0;
-    if (runs.empty()) {
-        for (std::size_t i = 0; i < chunk.size(); ++i) rank[chunk.recno(i)] = pos++;
-    } else {
-        if (!chunk.empty()) spill();
-        std::size_t block = std::max<std::size_t>(run_width * 64, (g_sort_limit / runs.size()) / run_width * run_width);
-        block = std::min<std::size_t>(block, (1u << 20) / run_width * run_width + run_width);
-        for (auto& r : runs) r.buf.resize(std::max(block, run_width));
-        auto greater = [&](std::size_t a, std::size_t b) {
-            return std::memcmp(runs[a].current(run_width), runs[b].current(run_width), run_width) > 0;
-        };
-        std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(greater)> heap(greater);
-        for (std::size_t i = 0; i < runs.size(); ++i)
-            if (runs[i].current(run_width)) heap.push(i);
-        while (!heap.empty()) {
-            std::size_t i = heap.top();
-            heap.pop();
-            rank[get_recno(runs[i].current(run_width) + width)] = pos++;
-            runs[i].at += run_width;
-            if (runs[i].current(run_width)) heap.push(i);
-        }
-    }
-    chunk.clear();
-
-    // 3. Copy in rank order, one sequential pass per window of records.
     TableWriter w(host, table_->fields(), table_->code_page());
-    std::size_t rl = table_->record_length();
-    std::size_t out_rl = w.record_length();
+    const std::size_t rl = table_->record_length();
+    const std::size_t out_rl = w.record_length();
     std::vector<int> memo_fields;
     for (std::size_t i = 0; i < table_->fields().size(); ++i)
         if (table_->fields()[i].type == 'M') memo_fields.push_back(static_cast<int>(i));
-    std::uint32_t window = static_cast<std::uint32_t>(std::max<std::size_t>(1, kWindowBytes / rl));
-    window = std::min(window, std::max<std::uint32_t>(selected, 1));
-    std::vector<char> buf(static_cast<std::size_t>(window) * rl);
-    const std::uint32_t span = static_cast<std::uint32_t>(std::max<std::size_t>(1, (1u << 20) / rl));
-    std::vector<char> chunk_bytes(static_cast<std::size_t>(span) * rl);
     std::string out(out_rl, ' ');
-    for (std::uint32_t start = 0; start < selected; start += window) {
-        std::uint32_t end = std::min(selected, start + window);
-        for (std::uint32_t first = 1; first <= table_->count(); first += span) {
-            std::size_t got = table_->read_span(first, span, chunk_bytes.data());
-            for (std::uint32_t i = 0; i < got; ++i) {
-                std::uint32_t k = rank[first + i];
-                if (k == kNoRank || k < start || k >= end) continue;
-                std::memcpy(&buf[static_cast<std::size_t>(k - start) * rl], &chunk_bytes[i * rl], rl);
+    auto emit = [&](const char* rec) {
+        if (memo_fields.empty() && rl == out_rl) {
+            w.add(rec);
+            return;
+        }
+        std::memcpy(out.data(), rec, std::min(rl, out_rl));
+        for (int m : memo_fields) {
+            const FieldInfo& f = w.fields()[static_cast<std::size_t>(m)];
+            std::string ref = w.put_memo(table_->memo_text(rec, m));
+            std::memcpy(out.data() + f.offset, ref.data(), 10);
+        }
+        w.add(out.data());
+    };
+
+    // 1. The selected records and their keys, a chunk at a time; a full
+    //    chunk becomes a sorted run of record number (big-endian, so that
+    //    runs merge stably) + record. The merge rebuilds the keys, which
+    //    keeps the run file small.
+    const std::size_t item = 4 + rl;
+    const std::size_t per_chunk = std::max<std::size_t>(1, g_sort_limit / (KeyChunk::bytes_per_key(width) + rl));
+    const std::size_t threads = sort_threads();
+    KeyChunk chunk(width);
+    std::vector<char> records;  // by slot
+    chunk.reserve(std::min<std::size_t>(table_->count(), per_chunk));
+    records.reserve(std::min<std::size_t>(table_->count(), per_chunk) * rl);
+    RunFile runs(host);
+    std::vector<unsigned char> key(width);
+    auto spill = [&] {
+        chunk.sort(threads);
+        runs.begin_run();
+        std::vector<unsigned char> block(std::max<std::size_t>(1, (1u << 20) / item) * item);
+        std::size_t used = 0;
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            unsigned char* at = block.data() + used;
+            put_recno(at, chunk.recno(i));
+            std::memcpy(at + 4, &records[static_cast<std::size_t>(chunk.slot(i)) * rl], rl);
+            used += item;
+            if (used == block.size()) {
+                runs.write(block.data(), used);
+                used = 0;
             }
         }
-        for (std::uint32_t k = start; k < end; ++k) {
-            const char* rec = &buf[static_cast<std::size_t>(k - start) * rl];
-            if (memo_fields.empty() && rl == out_rl) {
-                w.add(rec);
+        if (used) runs.write(block.data(), used);
+        chunk.resize(0);
+        records.clear();
+    };
+    std::uint32_t selected = 0;
+    scan(scope, [&] {
+        if (chunk.size() >= per_chunk) spill();
+        build_key(parts, record(), key.data());
+        chunk.add(key.data(), recno_);
+        const char* rec = record();
+        records.insert(records.end(), rec, rec + rl);
+        ++selected;
+    });
+
+    // 2. The records in key order: from memory, or merged from the runs.
+    if (runs.runs().empty()) {
+        chunk.sort(threads);
+        for (std::size_t i = 0; i < chunk.size(); ++i) emit(&records[static_cast<std::size_t>(chunk.slot(i)) * rl]);
+    } else {
+        if (!chunk.empty()) spill();
+        chunk.clear();
+        std::vector<char>().swap(records);
+        const std::size_t n = runs.runs().size();
+        std::size_t block = std::min<std::size_t>(kMergeBytes / n, 1u << 20) / item * item;
+        block = std::max(block, item);
+        std::vector<RunReader> readers(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            readers[i].file = &runs.file();
+            readers[i].pos = runs.runs()[i].start;
+            readers[i].end = runs.runs()[i].start + runs.runs()[i].size;
+            readers[i].buf.resize(block);
+            readers[i].key.resize(width + 4);
+        }
+        // The heap holds each run's leading key words beside the run, so
+        // that most comparisons touch no run buffer.
+        struct Head {
+            std::uint64_t p0, p1;
+            std::size_t run;
+        };
+        const std::size_t cmp = width + 4;
+        auto greater = [&](const Head& a, const Head& b) {
+            if (a.p0 != b.p0) return a.p0 > b.p0;
+            if (a.p1 != b.p1) return a.p1 > b.p1;
+            return std::memcmp(readers[a.run].key.data(), readers[b.run].key.data(), cmp) > 0;
+        };
+        std::vector<Head> heap;
+        for (std::size_t i = 0; i < n; ++i)
+            if (readers[i].load(item, parts, width)) heap.push_back({readers[i].p0, readers[i].p1, i});
+        std::make_heap(heap.begin(), heap.end(), greater);
+        // The run of the smallest head gives its next item in place of the
+        // head, which then sinks: one pass down the heap per record.
+        while (!heap.empty()) {
+            RunReader& r = readers[heap.front().run];
+            emit(r.record());
+            r.at += item;
+            if (!r.load(item, parts, width)) {
+                std::pop_heap(heap.begin(), heap.end(), greater);
+                heap.pop_back();
                 continue;
             }
-            std::memcpy(out.data(), rec, std::min(rl, out_rl));
-            for (int m : memo_fields) {
-                const FieldInfo& f = w.fields()[static_cast<std::size_t>(m)];
-                std::string ref = w.put_memo(table_->memo_text(rec, m));
-                std::memcpy(out.data() + f.offset, ref.data(), 10);
+            heap.front().p0 = r.p0;
+            heap.front().p1 = r.p1;
+            const Head moving = heap.front();
+            std::size_t at = 0;
+            for (;;) {
+                std::size_t child = 2 * at + 1;
+                if (child >= heap.size()) break;
+                if (child + 1 < heap.size() && greater(heap[child], heap[child + 1])) ++child;
+                if (!greater(moving, heap[child])) break;
+                heap[at] = heap[child];
+                at = child;
             }
-            w.add(out.data());
+            heap[at] = moving;
         }
+        runs.remove();  // before the new table is flushed
     }
     w.commit();
     go_top();

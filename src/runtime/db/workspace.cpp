@@ -549,6 +549,10 @@ void WorkArea::skip_any(long n) {
 
 void WorkArea::load_for_index(std::uint32_t r) { raw_move(r); }
 
+std::size_t WorkArea::read_for_index(std::uint32_t first, std::uint32_t n, char* out) const {
+    return table_ ? table_->read_span(first, n, out) : 0;
+}
+
 bool WorkArea::seek(const Value& key, bool soft) {
     require_table();
     IndexOrder* o = controlling();

@@ -199,6 +199,11 @@ public:
     // filter, relations or order movement, so that a key expression can be
     // evaluated on it. The caller restores the position with go_to().
     void load_for_index(std::uint32_t recno);
+    // For index builds that read on several threads: records [first,
+    // first + n) of 1..LASTREC straight from the table file into out, after
+    // flush(). Several threads may call it at once while nothing changes
+    // the table. Returns the records read.
+    std::size_t read_for_index(std::uint32_t first, std::uint32_t n, char* out) const;
     // INDEX ON key TO file, SET INDEX TO file[, ...] ("" or none closes),
     // REINDEX: the NTX commands of ntx_index.h for this area (defined there).
     std::uint64_t index_on(std::string_view key, std::string_view dos_path);

@@ -66,6 +66,12 @@ public:
     // system's local time; the runtime may answer from its own clock so
     // that tests run on virtual time.
     virtual LocalTime local_time();
+
+    // True in the evaluation context of a worker thread of a parallel index
+    // build: a progress call (FunctionTable::add_progress) then gives its
+    // neutral value without being called, and the builder calls it on the
+    // calling thread instead.
+    virtual bool defers_progress() const { return false; }
 };
 
 // Local calendar time of a moment given in seconds since 1970.

@@ -9,8 +9,20 @@ namespace xb {
 Expression Expression::compile(Environment& env, std::string_view text) {
     Expression e;
     e.text_ = std::string(text);
-    e.root_ = parse_expression(env, text);
+    ParseTraits traits;
+    e.root_ = parse_expression(env, text, &traits);
+    e.parallel_ = traits.parallel;
+    e.parallel_area_ = traits.area;
+    e.progress_ = std::move(traits.progress);
     return e;
+}
+
+bool Expression::parallel_safe(int area) const {
+    return root_ && parallel_ && (parallel_area_ == 0 || parallel_area_ == area);
+}
+
+void Expression::call_progress(Environment& env) const {
+    for (const Node* n : progress_) n->eval(env);
 }
 
 Value Expression::eval(Environment& env) const {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/expr/environment.h"
 #include "runtime/value/error.h"
@@ -46,6 +47,19 @@ public:
     // which test_record() holds; n when none does.
     std::size_t find_record(const char* rec, std::size_t n, std::size_t rl, bool exact) const;
 
+    // True when eval() may run on several threads at once, each with its
+    // own environment showing its own record of `area`: the expression reads
+    // no fields but those of `area` (no memo field), no memory variable and
+    // no macro, and calls only pure functions (FunctionTable::is_pure) and
+    // progress calls whose arguments read no field, outside any branch that
+    // IIF, .AND. or .OR. may skip. Such an expression has no side effects on
+    // the worker threads but its progress calls, which call_progress()
+    // makes on the calling thread.
+    bool parallel_safe(int area) const;
+    bool has_progress_calls() const { return !progress_.empty(); }
+    // Calls every progress call of the expression once, in text order.
+    void call_progress(Environment& env) const;
+
     bool empty() const { return !root_; }
     // The type every successful eval() gives ('C' 'N' 'D' 'L' 'M'), or 0
     // when only evaluation can tell (memory variables, macros, MIN, ...).
@@ -55,6 +69,9 @@ public:
 private:
     std::shared_ptr<const Node> root_;
     std::string text_;
+    bool parallel_ = false;
+    int parallel_area_ = 0;
+    std::vector<const Node*> progress_;  // nodes inside root_
 };
 
 // TYPE(text): "C" "N" "D" "L" "M", "U" undefined name, "UE" syntax error,

@@ -24,6 +24,18 @@ void FunctionTable::add_typed(std::string_view name, Function fn, char result_ty
     e.fn = std::move(fn);
     e.result_type = result_type;
     e.standard = standard;
+    e.impure = false;
+    e.neutral = nullptr;
+}
+
+void FunctionTable::add_progress(std::string_view name, Function fn, Function neutral) {
+    add_typed(name, std::move(fn), 0, false);
+    table_[canonical(name)].neutral = std::move(neutral);
+}
+
+void FunctionTable::mark_impure(std::string_view name) {
+    auto it = table_.find(canonical(name));
+    if (it != table_.end()) it->second.impure = true;
 }
 
 const FunctionTable::Entry* FunctionTable::entry(std::string_view name) const {
@@ -44,6 +56,16 @@ char FunctionTable::result_type(std::string_view name) const {
 bool FunctionTable::is_standard(std::string_view name) const {
     const Entry* e = entry(name);
     return e && e->standard;
+}
+
+bool FunctionTable::is_pure(std::string_view name) const {
+    const Entry* e = entry(name);
+    return e && e->standard && !e->impure;
+}
+
+const Function* FunctionTable::progress_neutral(std::string_view name) const {
+    const Entry* e = entry(name);
+    return e && e->neutral ? &e->neutral : nullptr;
 }
 
 // ---- soundex -----------------------------------------------------------------
@@ -561,6 +583,8 @@ void register_standard_functions(FunctionTable& t) {
         NestedEvaluation guard;
         return Value::chr(type_of(env, text_arg(a, 0)));
     });
+    // The clock, and TYPE(), which compiles and evaluates another text.
+    for (const char* name : {"DATE", "TIME", "SECONDS", "TYPE"}) t.mark_impure(name);
 }
 
 }  // namespace xb

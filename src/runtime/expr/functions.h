@@ -34,10 +34,25 @@ public:
     // typed operations. standard marks the library's own functions, whose
     // behaviour the compiler may inline.
     void add_typed(std::string_view name, Function fn, char result_type, bool standard = false);
+    // Adds a progress call: a function called once per record for its side
+    // effect alone (BALKEN draws a progress bar), whose value neutral gives
+    // from the arguments without side effects ("" or 0). A parallel index
+    // build takes the neutral value on its threads and calls fn once per key
+    // on the calling thread.
+    void add_progress(std::string_view name, Function fn, Function neutral);
+    // Marks a standard function whose value depends on more than its
+    // arguments and the settings (the clock, other expressions).
+    void mark_impure(std::string_view name);
     // nullptr when no function of that name is registered.
     const Function* find(std::string_view name) const;
     char result_type(std::string_view name) const;
     bool is_standard(std::string_view name) const;
+    // A standard function whose value follows from its arguments and the
+    // settings alone, with no side effects: safe to call on any thread
+    // while the settings stay unchanged.
+    bool is_pure(std::string_view name) const;
+    // The neutral-value function of a progress call; nullptr for others.
+    const Function* progress_neutral(std::string_view name) const;
 
     // The name as the table keys it: upper case, first 10 characters.
     static std::string canonical(std::string_view name);
@@ -47,6 +62,8 @@ private:
         Function fn;
         char result_type = 0;
         bool standard = false;
+        bool impure = false;
+        Function neutral;  // set for progress calls only
     };
     const Entry* entry(std::string_view name) const;
     std::unordered_map<std::string, Entry> table_;

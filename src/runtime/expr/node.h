@@ -107,12 +107,21 @@ NodePtr make_binary(Op op, NodePtr a, NodePtr b);
 NodePtr make_not(NodePtr a);
 NodePtr make_negate(NodePtr a, bool minus);
 NodePtr make_iif(NodePtr cond, NodePtr a, NodePtr b);
+// A progress call (FunctionTable::add_progress) becomes a node that gives
+// the neutral value where the environment defers progress calls.
 NodePtr make_call(const FunctionTable& table, std::string name, std::vector<NodePtr> args);
 NodePtr make_macro_name(std::string name);
 NodePtr make_macro_expr(NodePtr text);
 
+// What the parser learns of a tree for Expression::parallel_safe().
+struct ParseTraits {
+    bool parallel = true;
+    int area = 0;                         // the area whose fields it reads; 0 none
+    std::vector<const Node*> progress;    // the progress calls, in text order
+};
+
 // Parses text into a tree (expression errors and undefined identifiers are
-// thrown as xb::Error).
-NodePtr parse_expression(Environment& env, std::string_view text);
+// thrown as xb::Error), filling traits when given.
+NodePtr parse_expression(Environment& env, std::string_view text, ParseTraits* traits = nullptr);
 
 }  // namespace xb

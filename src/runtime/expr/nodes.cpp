@@ -797,6 +797,26 @@ protected:
     std::vector<NodePtr> args_;
 };
 
+// A progress call: where the environment defers progress calls (the worker
+// threads of a parallel index build) it gives the neutral value of its
+// arguments and leaves the call itself to the builder's calling thread.
+class ProgressCall final : public Call {
+public:
+    ProgressCall(const Function* fn, const Function* neutral, std::string name, std::vector<NodePtr> args,
+                 char type, int depth)
+        : Call(fn, std::move(name), std::move(args), type, depth), neutral_(neutral) {}
+    Value eval(Environment& env) const override {
+        if (!env.defers_progress()) return Call::eval(env);
+        std::vector<Value> values;
+        values.reserve(args_.size());
+        for (const auto& a : args_) values.push_back(a->eval(env));
+        return (*neutral_)(env, std::span<const Value>(values.data(), values.size()));
+    }
+
+private:
+    const Function* neutral_;
+};
+
 int depth_of_args(const std::vector<NodePtr>& args) {
     int d = 0;
     for (const auto& a : args) d = std::max(d, a->depth);
@@ -1064,6 +1084,9 @@ NodePtr make_call(const FunctionTable& table, std::string name, std::vector<Node
     const Function* fn = table.find(name);
     if (!fn) throw undefined_identifier("", FunctionTable::canonical(name));
     int depth = depth_of_args(args);
+    if (const Function* neutral = table.progress_neutral(name))
+        return std::make_unique<ProgressCall>(fn, neutral, FunctionTable::canonical(name), std::move(args),
+                                              table.result_type(name), depth);
     if (args.size() == 1 && is_text_type(args[0]->type) && table.is_standard(name)) {
         static const struct {
             const char* name;

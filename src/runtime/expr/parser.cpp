@@ -193,6 +193,7 @@ public:
         if (tok_.kind != Tok::End) syntax_error(text_);
         return n;
     }
+    const ParseTraits& traits() const { return traits_; }
 
 private:
     struct Nest {
@@ -218,7 +219,10 @@ private:
         NodePtr l = parse_and();
         while (tok_.kind == Tok::Or) {
             advance();
-            l = make_binary(Op::Or, std::move(l), parse_and());
+            std::size_t progress = traits_.progress.size();
+            NodePtr r = parse_and();
+            skippable(progress);
+            l = make_binary(Op::Or, std::move(l), std::move(r));
         }
         return l;
     }
@@ -226,7 +230,10 @@ private:
         NodePtr l = parse_not();
         while (tok_.kind == Tok::And) {
             advance();
-            l = make_binary(Op::And, std::move(l), parse_not());
+            std::size_t progress = traits_.progress.size();
+            NodePtr r = parse_not();
+            skippable(progress);
+            l = make_binary(Op::And, std::move(l), std::move(r));
         }
         return l;
     }
@@ -301,6 +308,7 @@ private:
             return make_literal(Value::number(t.number, -1, t.decimals));
         case Tok::String:
             advance();
+            if (t.text.find('&') != std::string::npos) traits_.parallel = false;  // may read a variable
             return make_text_literal(std::move(t.text));
         case Tok::True:
         case Tok::False:
@@ -313,10 +321,12 @@ private:
             return n;
         }
         case Tok::Macro:
+            traits_.parallel = false;
             advance();
             if (!t.suffix.empty() || tok_.kind == Tok::Arrow) return parse_macro_name(t);
             return make_macro_name(std::move(t.text));
         case Tok::MacroParen: {
+            traits_.parallel = false;
             advance();
             NodePtr n = parse_or();
             expect(Tok::RParen);
@@ -369,6 +379,7 @@ private:
         std::string first = macro_text(t);
         if (tok_.kind != Tok::Arrow) {
             if (is_plain_name(first)) return resolve("", upper10(first));
+            traits_.parallel = false;
             NestedEvaluation guard;  // the text may name itself again
             return parse_expression(env_, first);
         }
@@ -393,17 +404,28 @@ private:
     NodePtr resolve(const std::string& alias, const std::string& name) {
         if (alias == "M" || alias == "MEMVAR") {
             if (!env_.find_memvar(name)) throw undefined_identifier("M", name);
+            traits_.parallel = false;
             return make_memvar(name);
         }
-        if (auto ref = env_.find_field(alias, name)) return make_field(*ref, name);
+        if (auto ref = env_.find_field(alias, name)) {
+            ++fields_;
+            if (ref->type == 'M' || (traits_.area != 0 && traits_.area != ref->area)) traits_.parallel = false;
+            traits_.area = ref->area;
+            return make_field(*ref, name);
+        }
         if (!alias.empty()) throw undefined_identifier(alias, name);
-        if (env_.find_memvar(name)) return make_memvar(name);
+        if (env_.find_memvar(name)) {
+            traits_.parallel = false;
+            return make_memvar(name);
+        }
         throw undefined_identifier("", name);
     }
 
     NodePtr parse_call(std::string name) {
         Nest nest(depth_, text_);
         advance();  // (
+        const std::size_t progress = traits_.progress.size();
+        const int fields = fields_;
         std::vector<NodePtr> args;
         if (tok_.kind != Tok::RParen) {
             while (true) {
@@ -423,9 +445,22 @@ private:
         std::string key = upper10(name);
         if (key == "IIF" || key == "IF") {
             if (args.size() != 3) throw expression_error(msg::argument_error, "IIF");
+            skippable(progress);
             return make_iif(std::move(args[0]), std::move(args[1]), std::move(args[2]));
         }
-        return make_call(env_.functions(), std::move(key), std::move(args));
+        const FunctionTable& table = env_.functions();
+        const bool is_progress = table.progress_neutral(key) != nullptr;
+        // The builder makes a progress call with no record at hand.
+        if (is_progress ? fields_ != fields : !table.is_pure(key)) traits_.parallel = false;
+        NodePtr call = make_call(table, std::move(key), std::move(args));
+        if (is_progress) traits_.progress.push_back(call.get());
+        return call;
+    }
+
+    // A branch that evaluation may skip must not hold a progress call: the
+    // builder makes every progress call once per key.
+    void skippable(std::size_t progress_before) {
+        if (traits_.progress.size() != progress_before) traits_.parallel = false;
     }
 
     Environment& env_;
@@ -433,10 +468,17 @@ private:
     Lexer lex_;
     Token tok_;
     int depth_ = 0;
+    ParseTraits traits_;
+    int fields_ = 0;  // field references so far
 };
 
 }  // namespace
 
-NodePtr parse_expression(Environment& env, std::string_view text) { return Parser(env, text).parse(); }
+NodePtr parse_expression(Environment& env, std::string_view text, ParseTraits* traits) {
+    Parser parser(env, text);
+    NodePtr n = parser.parse();
+    if (traits) *traits = parser.traits();
+    return n;
+}
 
 }  // namespace xb

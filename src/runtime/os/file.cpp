@@ -169,6 +169,17 @@ void File::sync() {
     if (::fsync(fd_) != 0) throw write_failure(errno, path_);
 }
 
+void File::discard(std::uint64_t offset, std::uint64_t n) {
+#ifdef __linux__
+    if (fd_ >= 0 && n)
+        (void)::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                          static_cast<off_t>(n));
+#else
+    (void)offset;
+    (void)n;
+#endif
+}
+
 void File::start_writeback(std::uint64_t offset, std::uint64_t n) {
 #ifdef __linux__
     if (fd_ >= 0 && n) (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);

@@ -61,6 +61,11 @@ public:
     // wait for. A hint only: it guarantees nothing and never fails (sync()
     // reports any error).
     void start_writeback(std::uint64_t offset, std::uint64_t n);
+    // Tells the kernel that the bytes of [offset, offset + n) are no longer
+    // needed (a temporary file read back once): their pages are dropped,
+    // dirty ones without being written, and read back as zeros. A hint
+    // only: where the file system cannot, nothing happens; it never fails.
+    void discard(std::uint64_t offset, std::uint64_t n);
     void close();
 
     // flock without waiting; false when another process holds a conflicting
