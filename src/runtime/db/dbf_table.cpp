@@ -1,6 +1,7 @@
 #include "runtime/db/dbf_table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -158,7 +159,9 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& host_path, bool writ
     int err = 0;
     File f = File::try_open(host_path, writable ? OpenMode::ReadWrite : OpenMode::Read, &err);
     if (!f.is_open()) {
-        Error e = db_error("memo file missing", host_path);
+        // Present but not ours to open is not a missing memo file.
+        const bool missing = err == ENOENT || err == ENOTDIR || err == EISDIR;
+        Error e = db_error(missing ? "memo file missing" : open_failure_message(err), host_path);
         e.os_code = err;
         throw e;
     }

@@ -25,8 +25,9 @@
 // are replaced through a commit file completed on the next open, so a crash
 // or a full disk never loses what was on disk.
 //
-// Errors are xb::Error of class Database with the messages "open error",
-// "memo file missing", "corruption detected", "write error", "disk full",
+// Errors are xb::Error of class Database with the messages "open error"
+// (missing, not a table), "permission denied", "memo file missing",
+// "corruption detected" (a damaged table header or memo), "write error", "disk full",
 // "exclusive required", "lock required", "data width error"; conditions
 // raise the expression errors of the expression library.
 //
