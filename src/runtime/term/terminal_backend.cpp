@@ -295,7 +295,12 @@ std::optional<InputEvent> TerminalBackend::poll_input(double timeout_seconds) {
     constexpr int esc_timeout_ms = 50;
     double deadline = clock_.now() + (timeout_seconds > 0 ? timeout_seconds : 0);
     for (;;) {
-        if (auto ev = m.decoder.next()) return ev;
+        if (auto ev = m.decoder.next()) {
+            // What is typed or clicked while the notice of a too small
+            // terminal hides the screen acts on nothing the user saw: dropped.
+            if (m.small) continue;
+            return ev;
+        }
         int wait_ms;
         bool for_sequence = m.decoder.pending();
         if (for_sequence) {
@@ -318,7 +323,7 @@ std::optional<InputEvent> TerminalBackend::poll_input(double timeout_seconds) {
         if (r == 0 || !(p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             if (r != 0) continue;
             if (for_sequence) {
-                if (auto ev = m.decoder.expire()) return ev;
+                if (auto ev = m.decoder.expire(); ev && !m.small) return ev;
                 continue;
             }
             return std::nullopt;
