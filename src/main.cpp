@@ -1,4 +1,5 @@
 // karteo: the program on the terminal.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -17,6 +18,12 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "karteo: %s\n", e.what());
         return 1;
+    }
+    // Ended by SIGHUP or SIGTERM, tables closed and terminal restored: the
+    // parent learns it from the signal, as without the orderly end.
+    if (int sig = xb::TerminalBackend::shutdown_signal()) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
     }
     return status;
 }

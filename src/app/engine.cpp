@@ -26,6 +26,11 @@ void index_on(App& app, const std::string& key, const std::string& dos_name) {
     xb::index_on(ws, ws.current_number(), key, dos_name);
 }
 
+void write_through(App& app) {
+    auto& area = workspace(app).current();
+    if (area.used() && !area.shared()) area.flush();
+}
+
 void reset_printer_channel(App& app) {
     app.rt().printer().set_printer_to("");
     app.rt().printer().set_device(false);

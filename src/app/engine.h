@@ -25,6 +25,13 @@ void close_current_indexes(App& app);
 void open_index(App& app, const std::string& dos_name);
 // INDEX ON key TO name in the current area.
 void index_on(App& app, const std::string& key, const std::string& dos_name);
+// Writes what the user just stored in the current area (a cell, a record
+// of the form, a delete or recall, a memo, an appended record with the
+// header's count) through to the table's files now, so that a killed
+// process loses at most what is being typed. Every interactive step that
+// changes a record ends with it; commands over many records call it once
+// when they end.
+void write_through(App& app);
 // SET PRINTER TO (the default) and SET DEVICE TO SCREEN.
 void reset_printer_channel(App& app);
 

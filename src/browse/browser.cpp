@@ -28,6 +28,8 @@ using namespace xb::literals;
 
 namespace {
 
+constexpr double kScrollRepeatSeconds = 0.1;
+
 void keyboard(App& app, std::initializer_list<int> keys) {
     std::string bytes;
     for (int k : keys) bytes += static_cast<char>(static_cast<unsigned char>(k));
@@ -150,7 +152,10 @@ int search_column(App& app, BrowseState& st, int column, int key) {
 int edit_cell(App& app, BrowseState& st, int column) {
     auto& con = app.console();
     xb::WorkArea& area = workspace(app).current();
-    if (st._einfueg && area.eof()) appendnet(app);
+    if (st._einfueg && area.eof()) {
+        appendnet(app);
+        write_through(app);
+    }
     int index = column_field(app, st, column);
     if (index < 0) return 2;
     const xb::FieldInfo& f = area.field(index);
@@ -176,6 +181,7 @@ int edit_cell(App& app, BrowseState& st, int column) {
 
     if (last != xb::key::esc && changed) {
         area.put(index, value);
+        write_through(app);
     } else {
         st._einfueg = false;
     }
@@ -197,7 +203,12 @@ int mouse_click(App& app, BrowseState& st) {
     auto& con = app.console();
     xb::WorkArea& area = workspace(app).current();
     native::mouseon(app);
+    // A held scroll arrow steps one record per repeat interval and stops
+    // at the release (which only a wait for input can see).
+    const bool repeat = st.scroll_repeat;
+    st.scroll_repeat = false;
     if (!native::meventbut(app, 1)) return 1;
+    if (repeat && !con.mouse_held(xb::mouse_button::left, kScrollRepeatSeconds)) return 1;
     const int r = native::meventrow(app), c = native::meventcol(app);
     const int cell_row = con.row();
     const BrowseLayout& g = st.g;
@@ -213,16 +224,20 @@ int mouse_click(App& app, BrowseState& st) {
     if (c == g.scroll_col() && r >= g.first_data_row() && r <= g.zru) {
         if (r == g.first_data_row()) {
             area.skip(-1);
-            if (area.bof())
+            if (area.bof()) {
                 keyboard(app, {xb::key::up});
-            else if (native::mbutton(app, 1))
+            } else if (native::mbutton(app, 1)) {
+                st.scroll_repeat = true;
                 keyboard(app, {xb::key::mouse});
+            }
         } else if (r == g.zru) {
             area.skip(1);
-            if (area.eof())
+            if (area.eof()) {
                 keyboard(app, {xb::key::down});
-            else if (native::mbutton(app, 1))
+            } else if (native::mbutton(app, 1)) {
+                st.scroll_repeat = true;
                 keyboard(app, {xb::key::mouse});
+            }
         } else {
             long target = scroll_click_record(r, g.zlo, g.zru, static_cast<long>(area.lastrec()));
             // On a short table the upper rows give 0; GOTO 0 would leave the
@@ -346,6 +361,7 @@ int fktbrowse(App& app, BrowseState& st, int mode, int column) {
             if (!st._edit || area.bof() || area.eof()) return 1;
             if (area.deleted()) {
                 area.recall_record();
+                write_through(app);
                 area.skip(1);
             } else {
                 native::mouseoff(app);
@@ -354,6 +370,7 @@ int fktbrowse(App& app, BrowseState& st, int mode, int column) {
                         {" ^Ja ", " ^Nein ", " ^Abbrechen "})
                         .is('J')) {
                     area.delete_record();
+                    write_through(app);
                     area.skip(1);
                 }
             }
@@ -363,6 +380,7 @@ int fktbrowse(App& app, BrowseState& st, int mode, int column) {
         case xb::key::ins:
             if (!st._edit) return 1;
             appendnet(app);
+            write_through(app);
             keyboard(app, {xb::key::ctrl_home, xb::key::enter});
             st._einfueg = true;
             dbscreen(app, st);
@@ -446,7 +464,8 @@ bool dbfbrowse(App& app, int top, int left, int bottom, int right, const std::st
     native::setmrc(app, gl._mpos[1] - 1, gl._mpos[2]);
 
     xb::dbedit(app.rt(), area, app.rt(), g.zlo, g.slo, g.zru, g.sru, st._dbffeld,
-               [&](int mode, int column) { return fktbrowse(app, st, mode, column); }, {}, st._fname);
+               [&](int mode, int column) { return fktbrowse(app, st, mode, column); }, {}, st._fname,
+               "<defekt>");
 
     native::mouseoff(app);
     rest_scree(app, top, left, bottom, right, image);

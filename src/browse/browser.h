@@ -49,6 +49,7 @@ struct BrowseState {
     bool _feldneu = false;              // field sequence
     std::string _farbe2;                // window colour
     int last_status_length = 0;         // to clear what a longer status left
+    bool scroll_repeat = false;         // the next mouse key repeats a held scroll arrow
 };
 
 // Returns false (nothing drawn) when no table is open or a field name holds

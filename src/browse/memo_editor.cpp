@@ -1,6 +1,9 @@
 #include "browse/memo_editor.h"
 #include "runtime/console/keys.h"
 
+#include <optional>
+
+#include "errors/handlers.h"
 #include "runtime/db/workspace.h"
 #include "runtime/forms/memoedit.h"
 #include "runtime/runtime.h"
@@ -23,6 +26,38 @@ constexpr int kPageLines = 68;
 // The ruler over text columns 0..78.
 std::string ruler() {
     return "[∙∙∙∙■∙∙∙∙1∙∙∙∙■∙∙∙∙2∙∙∙∙■∙∙∙∙3∙∙∙∙■∙∙∙∙4∙∙∙∙■∙∙∙∙5∙∙∙∙■∙∙∙∙6∙∙∙∙■∙∙∙∙7∙∙∙∙■∙∙∙"_cp;
+}
+
+// Stores the text in the field and writes it through; false (after the
+// error box) when the memo file refused it.
+bool save_memo(App& app, const std::string& field, const std::string& text) {
+    try {
+        workspace(app).current().put(field, xb::Value::memo(text));
+        write_through(app);
+        return true;
+    } catch (const xb::Error& e) {
+        if (e.cls != xb::ErrorClass::Database) throw;
+        report_error(app, e);
+        return false;
+    }
+}
+
+// The memo's text, or nullopt after telling the user that it is damaged
+// and they chose not to write a new one.
+std::optional<std::string> readable_memo(App& app, int index) {
+    xb::WorkArea& area = workspace(app).current();
+    try {
+        if (area.memo_readable(index)) return area.memo(index);
+    } catch (const xb::Error& e) {
+        if (e.message != xb::msg::corruption_detected) throw;
+    }
+    app.console().tone(800, 2);
+    const Answer answer = ask(app,
+                              {"Der Text dieses Memofeldes ist beschädigt und"_cp,
+                               "kann nicht gelesen werden! Wollen Sie einen", "neuen Text dafür eingeben?"_cp},
+                              {" ^Ja ", " ^Nein "});
+    if (answer.is('J')) return std::string();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -104,14 +139,22 @@ bool _memoinput(App& app, MemoContext& memo, bool do_edit) {
     con.clear_typeahead();
     bind_mouse_key(app, MouseHandler::Memo);
 
-    EditorFrame frame{7, 10, 69, g._rtyp[5], false};
-    std::string edited = xb::memoedit(
-        app.rt(), memo._memo, 8, 11, 17, 67, true,
-        [&](int mode, int line, int col) { return _ufunc2(app, frame, mode, line, col); }, 300, 5);
-    memo._speich = frame._speich;
-    if (memo._speich) {
-        memo._memo = edited;
-        workspace(app).current().put(memo._fn, xb::Value::memo(edited));
+    std::string text = memo._memo;
+    for (;;) {
+        EditorFrame frame{7, 10, 69, g._rtyp[5], false};
+        std::string edited = xb::memoedit(
+            app.rt(), text, 8, 11, 17, 67, true,
+            [&](int mode, int line, int col) { return _ufunc2(app, frame, mode, line, col); }, 300, 5);
+        memo._speich = frame._speich;
+        if (!memo._speich) break;
+        if (save_memo(app, memo._fn, edited)) {
+            memo._memo = edited;
+            break;
+        }
+        // Not saved: the error was shown; the text comes back for another try.
+        memo._speich = false;
+        text = edited;
+        con.clear_typeahead();
     }
 
     unbind_mouse_key(app);
@@ -130,10 +173,12 @@ void _lookmemo(App& app, const std::string& field) {
     xb::WorkArea& area = workspace(app).current();
     int index = area.field_index(field);
     if (index >= 0 && area.field(index).type == 'M') {
-        MemoContext memo;
-        memo._memo = area.memo(index);
-        memo._fn = area.field(index).name;
-        _memoinput(app, memo, true);
+        if (auto text = readable_memo(app, index)) {
+            MemoContext memo;
+            memo._memo = *text;
+            memo._fn = area.field(index).name;
+            _memoinput(app, memo, true);
+        }
     } else {
         app.console().tone(800, 2);
         notice(app, {"Das aktuelle Feld ist kein Memofeld!",

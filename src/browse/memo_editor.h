@@ -10,8 +10,10 @@
 // the save flag _SPEICH).
 //
 // _MEMOINPUT edits a memo text in a window at rows 7..19, columns 10..69 and
-// writes it into the named field of the current record only when the user
-// chose " ^Speichern "; otherwise the field is unchanged. Screen, colour and
+// writes it into the named field of the current record (and through to the
+// files) only when the user chose " ^Speichern "; otherwise the field is
+// unchanged. A save the memo file refuses shows the error box and brings
+// the editor back with the text, so that the user can try again. Screen, colour and
 // the mouse hot spots are as before when it returns; the cursor is on.
 #pragma once
 
@@ -40,7 +42,8 @@ struct MemoContext {
     bool _speich = false;
 };
 bool _memoinput(App& app, MemoContext& memo, bool do_edit);
-// Alt-M in the grid: edits a memo field, refuses any other field.
+// Alt-M in the grid: edits a memo field, refuses any other field; a
+// damaged memo is said to be so (a new text may replace it).
 void _lookmemo(App& app, const std::string& field);
 
 }  // namespace karteo

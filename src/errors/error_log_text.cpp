@@ -22,8 +22,30 @@ std::string general_error_line(int n, const std::string& versi2) {
     }
 }
 
-std::string error_detail_line(const std::string& message, const std::string& proc, int line) {
-    return "'" + xb::cp437_upper_text(message) + "' in '" + proc + "' Zeile " + std::to_string(line);
+std::string error_detail_line(const std::string& message, const std::string& proc, int line,
+                              std::size_t width) {
+    const std::string tail = "' in '" + proc + "' Zeile " + std::to_string(line);
+    std::string text = xb::cp437_upper_text(message);
+    // A file named in parentheses gives up its leading directories first,
+    // so that the line keeps the message, the file's own name and where.
+    const auto open = text.find(" (");
+    if (open != std::string::npos && text.back() == ')' && 1 + text.size() + tail.size() > width) {
+        std::string path = text.substr(open + 2, text.size() - open - 3);
+        const std::string head = text.substr(0, open + 2);
+        const std::size_t room = width > 1 + head.size() + 1 + tail.size() ? width - (1 + head.size() + 1 + tail.size()) : 0;
+        if (path.find('\\') != std::string::npos && path.size() > room) {
+            std::size_t cut = 0;
+            // "..." and the components from some backslash on.
+            while (path.size() - cut + 3 > room) {
+                const auto next = path.find('\\', cut + 1);
+                if (next == std::string::npos) break;
+                cut = next;
+            }
+            if (cut > 0) path = "..." + path.substr(cut);
+            text = head + path + ")";
+        }
+    }
+    return "'" + text + tail;
 }
 
 std::string error_log_name(double seconds) {

@@ -64,6 +64,13 @@ void restore_snapshot(App& app) {
     area.set_filter(snap.filter);
 }
 
+// The error's message as the user sees it: a file named by its DOS path.
+std::string shown_message(App& app, const xb::Error& e) {
+    xb::Error shown = e;
+    shown.context = filesystem(app).dos_context(e.context);
+    return shown.full_message();
+}
+
 // Steps 1-11 of the expression, undefined-identifier, misc and db handlers.
 [[noreturn]] void general_handler(App& app, const xb::Error& e, const std::string& log_name,
                                   const std::string& fourth, bool database) {
@@ -84,7 +91,7 @@ void restore_snapshot(App& app) {
         }
     }
     const bool neu = g._errorart == ErrorKind::neu;
-    if (neu) g._errortext[5] = error_detail_line(e.full_message(), proc, line);
+    if (neu) g._errortext[5] = error_detail_line(shown_message(app, e), proc, line);
     if (neu) {
         auto file = log_fehler(app, log_name, e, fourth);
         if (file && e.cls == xb::ErrorClass::Undefined) {
@@ -149,13 +156,32 @@ std::optional<std::string> log_fehler(App& app, const std::string& handler, cons
         app.console().clock().sleep(rest > 0 ? rest + 0.001 : 0.001);
     }
     const std::string text = error_log_text(date_text(when), time_text(when), handler,
-                                            e.full_message(), proc_of(app, e), line_of(app, e),
+                                            shown_message(app, e), proc_of(app, e), line_of(app, e),
                                             fourth);
     int h = fs.fcreate(name, 0);
     if (h < 0) return std::nullopt;
-    fs.fwrite(h, text);
-    fs.fclose(h);
+    const long written = fs.fwrite(h, text);
+    const bool closed = fs.fclose(h);
+    if (written != static_cast<long>(text.size()) || !closed) {
+        // A log cut short (a full disk) says nothing true: it goes.
+        fs.erase(name);
+        return std::nullopt;
+    }
     return name;
+}
+
+void report_error(App& app, const xb::Error& e) {
+    auto& g = app.globals();
+    auto& con = app.console();
+    const int row = con.row(), col = con.col();
+    const ErrorKind errorart = g._errorart;
+    new_fehler(app);
+    g._errortext[5] = error_detail_line(shown_message(app, e), proc_of(app, e), line_of(app, e));
+    log_fehler(app, "DB_ERROR", e, "keine");
+    con.tone(800, 10);
+    notice(app, error_lines(app));
+    g._errorart = errorart;
+    con.set_pos(row, col);
 }
 
 void expr_error(App& app, const xb::Error& e) {

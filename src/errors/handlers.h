@@ -32,6 +32,11 @@ void new_fehler(App& app);
 std::optional<std::string> log_fehler(App& app, const std::string& handler, const xb::Error& e,
                                       const std::string& fourth);
 
+// The unexpected-error box (general text, detail line, one log) for an
+// error the caller recovers from itself: it returns instead of breaking
+// (a failed memo save goes back to the editor with its text).
+void report_error(App& app, const xb::Error& e);
+
 [[noreturn]] void expr_error(App& app, const xb::Error& e);
 [[noreturn]] void undef_erro(App& app, const xb::Error& e);
 [[noreturn]] void misc_error(App& app, const xb::Error& e);

@@ -85,7 +85,7 @@ public:
     // Macro evaluation of a text in the current area.
     Value eval(std::string_view text);
     // Runs body; an xb::Error it raises is stamped with the running
-    // procedure and handed to the program's handler of its class. A handler
+    // procedure, its file named by its DOS path, and handed to the program's handler of its class. A handler
     // that answers true (printer errors) makes body run again; one that
     // breaks unwinds as xb::Break; without a handler the error propagates.
     template <class Body>
@@ -98,6 +98,7 @@ public:
                     e.proc = proc_name(0);
                     e.line = proc_line(0);
                 }
+                e.context = fs_.dos_context(e.context);
                 if (!error_handlers_.dispatch(e)) throw;
             }
         }

@@ -79,7 +79,7 @@ void load_items(Globals& g) {
         {3, 6, "P^hysikal. Löschen"_cp, "Die als gelöscht markierten Datensätze endgültig entfernen"_cp},
         {3, 7, "^Löschen aller Sätze"_cp,
          "Löschen aller Datensätze der aktiven Tabelle (ohne Wiederherstellungsoption)"_cp},
-        {3, 8, "^Widerrufen", "Wiederherstellen der 'logisch' gelöschten Datensätze"},
+        {3, 8, "^Widerrufen", "Wiederherstellen der 'logisch' gelöschten Datensätze"_cp},
         {3, 9, "E^rsetzen", "Füllen eines Feldes (einer ganzen Spalte) mit einem beliebigen Wert"_cp},
         {4, 1, "^Listenausdruck", "Erstellen eines Listenausdruckes"},
         {4, 2, "^Etikettenausdruck", "Erstellen von Etiketten"},

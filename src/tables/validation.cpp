@@ -54,11 +54,11 @@ const std::string kCheckYourself = "Bitte Ursache selbst überprüfen!"_cp;
 }  // namespace
 
 void _wronginpu(App& app, int nr) {
-    static const char* const texts[] = {"Ihre Eingabe ist nicht korrekt!",
+    static const std::string texts[] = {"Ihre Eingabe ist nicht korrekt!",
                                         "Dieser Feldname ist schon vorhanden!",
-                                        "Der Feldbezeichner muß mit einem Buchstaben beginnen!"};
+                                        "Der Feldbezeichner muß mit einem Buchstaben beginnen!"_cp};
     std::vector<std::string> lines;
-    if (nr >= 1 && nr <= 3) lines.push_back(xb::cp437_from_utf8(texts[nr - 1]));
+    if (nr >= 1 && nr <= 3) lines.push_back(texts[nr - 1]);
     app.console().tone(100, 2);
     ask(app, lines, {});  // no button: the line shows until a key or 3 seconds
     app.console().set_cursor(true);

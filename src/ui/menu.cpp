@@ -388,7 +388,8 @@ int togglemenu(App& app, int current, const std::vector<std::string>& items,
                     }
             }
             if (found) {
-                native::mouseoff(app);
+                // The old bar's whole row back (its padding too) before it moves.
+                unhighlight();
                 draw_entries();
                 cur = found;
                 save_segment();

@@ -1,6 +1,7 @@
 #include "utilities/help.h"
 
 #include "runtime/forms/memoedit.h"
+#include "runtime/os/file.h"
 #include "runtime/value/cp437.h"
 #include "tables/file_helpers.h"
 #include "app/key_names.h"
@@ -28,6 +29,47 @@ std::string fit(std::string s, std::size_t n) {
 void report(App& app, const std::string& line1, const std::string& line2 = "") {
     app.console().tone(100, 1);
     notice(app, {line1, line2});
+}
+
+// True when the help index just opened holds every record of the table:
+// its walk in key order (which checks each page and the order of its keys)
+// meets as many records as the table's own order. Records added to the
+// table by another program leave an index short of them.
+bool index_matches_table(xb::WorkArea& area) {
+    auto count = [&area] {
+        long n = 0;
+        for (area.go_top(); !area.eof(); area.skip(1)) ++n;
+        return n;
+    };
+    area.set_order(0);
+    const long records = count();
+    area.set_order(1);
+    return count() == records;
+}
+
+// Opens the help index; a missing, damaged or stale one is built anew.
+void open_help_index(App& app, xb::WorkArea& area, const std::string& name) {
+    if (filesystem(app).file_exists(name)) {
+        try {
+            open_index(app, name);
+            if (index_matches_table(area)) {
+                area.go_top();
+                return;
+            }
+        } catch (const xb::Error&) {
+            // A damaged index is no help: it is made again below.
+        }
+        close_current_indexes(app);
+    }
+    index_on(app, "_lookit", name);
+}
+
+// The help directory given on the command line, when it does not exist.
+bool help_dir_missing(App& app) {
+    const std::string& dir = app.globals()._wohelp;
+    if (dir.empty()) return false;
+    auto& fs = filesystem(app);
+    return !xb::host_is_dir(fs.to_host(dir));
 }
 
 int number_field(xb::WorkArea& area, const char* name) {
@@ -68,6 +110,13 @@ void help(App& app, const std::string& proc, int /*line*/, const std::string& va
     };
 
     try {
+        // A help directory that is not there can hold no table, nor get one.
+        if (help_dir_missing(app)) {
+            report(app, "Die Hilfe-Datei kann in " + g._wohelp,
+                   "weder gefunden noch angelegt werden!");
+            restore();
+            return;
+        }
         // 2. No table: say so and create an empty one.
         if (!fs.file_exists(g._wohelp + "Help.dbf") || !fs.file_exists(g._wohelp + "Help.dbt")) {
             report(app, "Die Hilfe-Datei konnte nicht gefunden werden!",
@@ -89,12 +138,7 @@ void help(App& app, const std::string& proc, int /*line*/, const std::string& va
         // Through USENET: a help table another program holds is retried and
         // asked about like every other table.
         usenet(app, g._wohelp + "help.dbf", true);
-        if (!fs.file_exists(g._wohelp + "help.ntx")) {
-            index_on(app, "_lookit", g._wohelp + "help");
-        } else {
-            open_index(app, g._wohelp + "help");
-            area.go_top();
-        }
+        open_help_index(app, area, g._wohelp + "help.ntx");
 
         // 4.-6. Look the key up and show the text.
         if (area.seek(xb::Value::chr(key))) {
@@ -144,6 +188,12 @@ void dohelp(App& app) {
     // The structure table, through the same helpers as every other table,
     // so that a write-protected drive or a held file is asked about.
     const std::string structure = g._dir + "temp.dbf";
+    // However DOHELP ends, the structure table does not stay behind.
+    struct DropStructure {
+        xb::FileSystem& fs;
+        const std::string& name;
+        ~DropStructure() { fs.erase(name); }
+    } drop{filesystem(app), structure};
     create_(app, structure, "");
     usenet(app, structure, false);
     struct Row {
@@ -167,7 +217,7 @@ void dohelp(App& app) {
     create_(app, g._wohelp + "help.dbf", structure);
     del(app, structure);
     usenet(app, g._wohelp + "help.dbf", true);
-    index_on(app, "_lookit", g._wohelp + "help");
+    index_on(app, "_lookit", g._wohelp + "help.ntx");
     ws.current().close();
 }
 

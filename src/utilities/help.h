@@ -7,7 +7,9 @@
 // everything as it found it: work area, colour, cursor state and position,
 // key bindings (all saved, cleared and restored, so F1 does nothing while
 // the help is shown), mouse anchors. When the table or its memo file is
-// missing, DOHELP creates an empty one and its index. Both go through the
+// missing, DOHELP creates an empty one and its index "help.ntx"; a missing,
+// damaged or stale index (short of records added to the table) is built
+// anew. A help directory that does not exist is said to be so. Both go through the
 // table helpers (USENET, APPENDNET, CREATE_, DEL): a help table another
 // program holds or a drive that cannot be written is asked about, and
 // giving up abandons the help with xb::Break like any other action.

@@ -65,7 +65,7 @@ TEST(Damage, OpenRefusesOrRecovers) {
         {"empty file", [](std::string& d, std::string&) { d.clear(); }, "open error", 0},
         {"short header", [](std::string& d, std::string&) { d.resize(20); }, "open error", 0},
         {"text file", [](std::string& d, std::string&) { d = std::string(400, 'x'); }, "open error", 0},
-        {"header length past the end", [&](std::string& d, std::string&) { d[8] = '\xFF'; d[9] = '\x7F'; }, "open error", 0},
+        {"header length past the end", [&](std::string& d, std::string&) { d[8] = '\xFF'; d[9] = '\x7F'; }, "corruption detected", 0},
         {"record length 0", [](std::string& d, std::string&) { d[10] = 0; d[11] = 0; }, "open error", 0},
         {"field length 0", [](std::string& d, std::string&) { d[32 + 16] = 0; }, "open error", 0},
         {"unknown field type", [](std::string& d, std::string&) { d[32 + 11] = 'X'; }, "open error", 0},

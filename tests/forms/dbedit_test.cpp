@@ -439,3 +439,38 @@ TEST(Dbedit, ARecordThatLeavesTheFilterHandsThePointerToTheShownRow) {
         EXPECT_EQ(recnos, (std::vector<long>{4, 2})) << by_delete;
     }
 }
+
+TEST(Dbedit, ADamagedMemoMarksItsCellAndTheGridGoesOn) {
+    TempDir dir;
+    WidgetRun w;
+    w.start(
+        [&](Runtime& rt) {
+            rt.db().create_table("NOTIZ", {{"NAME", 'C', 6, 0, 0}, {"TEXT", 'M', 10, 0, 0}});
+            rt.db().use("NOTIZ");
+            WorkArea& a = rt.db().current();
+            for (int i = 1; i <= 3; ++i) {
+                a.append_blank();
+                a.put("NAME", Value::chr("N" + std::to_string(i)));
+                a.put("TEXT", Value::chr("text " + std::to_string(i)));
+            }
+            // Record 2 points far past the end of the memo file.
+            rt.db().close_all();
+            std::string dbf = dir.str() + "/NOTIZ.DBF";
+            FILE* f = std::fopen(dbf.c_str(), "r+b");
+            std::fseek(f, 32 + 2 * 32 + 1 + 17 + 7, SEEK_SET);
+            std::fputs("  99999999", f);
+            std::fclose(f);
+            rt.db().use("NOTIZ");
+            dbedit(rt, rt.db().current(), rt, 5, 0, 14, 39, {"NAME", "TEXT"}, {}, {}, {}, "<kaputt>");
+        },
+        dir.str());
+    const std::string bar = "\xB3";
+    EXPECT_EQ(w.text(7, 0, 17), "N1     " + bar + " <Memo>  ");
+    EXPECT_EQ(w.text(8, 0, 17), "N2     " + bar + " <kaputt>");
+    EXPECT_EQ(w.text(9, 0, 17), "N3     " + bar + " <Memo>  ");
+    w.press(key::down);
+    w.press(key::down);
+    EXPECT_EQ(w.cursor_row(), 9);
+    w.press(key::esc);
+    w.finish();
+}

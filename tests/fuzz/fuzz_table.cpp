@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -18,12 +19,23 @@
 
 namespace {
 
+// The scratch folder of this run; removed with everything in it when the
+// fuzzer ends (libFuzzer leaves through exit(), which runs this destructor).
+struct ScratchDir {
+    std::string path;
+    ScratchDir() {
+        std::string t = (std::filesystem::temp_directory_path() / "fuzz-table-XXXXXX").string();
+        if (::mkdtemp(t.data())) path = t;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
 const std::string& dir() {
-    static std::string d = [] {
-        char t[] = "/tmp/fuzz-table-XXXXXX";
-        return std::string(::mkdtemp(t));
-    }();
-    return d;
+    static ScratchDir d;
+    return d.path;
 }
 
 void put(const std::string& name, const uint8_t* p, size_t n) {
@@ -34,7 +46,7 @@ void put(const std::string& name, const uint8_t* p, size_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 3) return 0;
+    if (size < 3 || dir().empty()) return 0;
     size_t split = std::min<size_t>(size - 3, static_cast<size_t>(data[0] | (data[1] << 8)));
     bool write = data[2] & 1;
     put("F.DBF", data + 3, split);

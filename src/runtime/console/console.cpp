@@ -483,6 +483,18 @@ void Console::sleep(double seconds) {
     clock().sleep(seconds);
 }
 
+bool Console::mouse_held(int buttons, double seconds) {
+    flush();
+    const std::size_t keys = typeahead_.size();
+    const double deadline = clock().now() + seconds;
+    for (;;) {
+        if (!(mouse_buttons_now_ & buttons) || typeahead_.size() > keys) return false;
+        const double left = deadline - clock().now();
+        if (left <= 0) return true;
+        pump(left);
+    }
+}
+
 void Console::tick() {
     if (dirty_ && clock().now() - last_render_ >= 0.05) render();
 }

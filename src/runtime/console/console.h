@@ -230,6 +230,11 @@ public:
     // The last reported event and the buttons down now.
     const MouseEvent& mouse_event() const { return mouse_event_; }
     int mouse_buttons() const { return mouse_buttons_now_; }
+    // For a repeat while a button is held: shows the screen, then takes
+    // input for up to seconds. True when one of the buttons is still down
+    // then; false as soon as they are released or a key arrives (the
+    // input stays in the type-ahead).
+    bool mouse_held(int buttons, double seconds);
     // The drawn pointer.
     void show_pointer(bool on);
     bool pointer_visible() const { return pointer_visible_; }

@@ -1,6 +1,7 @@
 #include "runtime/db/dbf_table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -86,6 +87,51 @@ bool valid_name_char(char c) {
            static_cast<unsigned char>(c) >= 0x80;
 }
 
+// True when the 32 bytes at d look like a field descriptor the reader
+// would accept (a name, a known type, a length that fits it).
+bool plausible_descriptor(const unsigned char* d) {
+    // A name of name characters, NUL-padded: record bytes rarely look so.
+    int k = 0;
+    for (; k < 11 && d[k]; ++k) {
+        char c = static_cast<char>(d[k]);
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (!valid_name_char(c)) return false;
+    }
+    if (k == 0) return false;
+    for (; k < 11; ++k)
+        if (d[k]) return false;
+    char type = static_cast<char>(d[11]);
+    if (type >= 'a' && type <= 'z') type = static_cast<char>(type - 32);
+    switch (type) {
+        case 'C': return d[16] > 0;
+        case 'N': case 'F': return d[16] > 0 && d[16] <= 20 && d[17] < d[16];
+        case 'D': return d[16] == 8;
+        case 'L': return d[16] == 1;
+        case 'M': return d[16] == 10;
+        default: return false;
+    }
+}
+
+// The header length must be where the field list ends: a length short of
+// it would put the first records over the last descriptors (and a write of
+// the first record into the header), a length past it that skips anything
+// but padding would shift every record. end is where the descriptors read
+// end (at the 0x0D, or where the header length cut them off); hdr holds the
+// header's hl bytes. What formats.md reads leniently passes: the 0x0D
+// followed by NUL padding, and a missing 0x0D with the data at hl.
+bool header_length_fits(const File& f, const std::vector<unsigned char>& hdr, std::size_t hl, std::size_t end) {
+    if (end < hl && hdr[end] == 0x0D) {
+        for (std::size_t i = end + 1; i < hl; ++i)
+            if (hdr[i] != 0) return false;
+        return true;
+    }
+    // No 0x0D inside the header: a descriptor going on past its end means
+    // the length is short of the field list.
+    unsigned char d[32];
+    if (f.read_at(end, d, sizeof d) == sizeof d && plausible_descriptor(d)) return false;
+    return true;
+}
+
 }  // namespace
 
 Error db_error(std::string message, std::string context) {
@@ -106,21 +152,22 @@ MemoFile::MemoFile(File f) : file_(std::move(f)) {
         if (next_free_ < blocks) next_free_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(blocks, 1));
         header_dirty_ = true;
     }
+    settle_next_free();
 }
 
 std::unique_ptr<MemoFile> MemoFile::open(const std::string& host_path, bool writable) {
     int err = 0;
     File f = File::try_open(host_path, writable ? OpenMode::ReadWrite : OpenMode::Read, &err);
     if (!f.is_open()) {
-        Error e = db_error("memo file missing", host_path);
+        // Present but not ours to open is not a missing memo file.
+        const bool missing = err == ENOENT || err == ENOTDIR || err == EISDIR;
+        Error e = db_error(missing ? "memo file missing" : open_failure_message(err), host_path);
         e.os_code = err;
         throw e;
     }
-    if (f.size() < 512) {
-        // A memo file without its header block holds no readable text; it is
-        // still usable for new texts once the header exists.
-        if (f.size() < 4) throw db_error("corruption detected", host_path);
-    }
+    // A memo file without its header block holds no readable text (every
+    // read of it is a damaged memo); it is still usable for new texts, which
+    // write the header first.
     return std::make_unique<MemoFile>(std::move(f));
 }
 
@@ -141,13 +188,13 @@ std::string MemoFile::read(std::uint32_t block) const {
         std::size_t n = file_.read_at(pos, buf, sizeof buf);
         if (n == 0) break;
         const void* end = std::memchr(buf, 0x1A, n);
-        if (end) {
-            out.append(buf, static_cast<std::size_t>(static_cast<const char*>(end) - buf));
-            return out;
-        }
-        out.append(buf, n);
+        std::size_t take = end ? static_cast<std::size_t>(static_cast<const char*>(end) - buf) : n;
+        // A text longer than any value may be is not a memo but the gap of
+        // a damaged file: refused before it is held in memory.
+        if (out.size() + take > kMaxMemoText) throw db_error("corruption detected", file_.path());
+        out.append(buf, take);
+        if (end) return out;
         pos += n;
-        if (out.size() > (64u << 20)) break;  // no sane memo is this long
     }
     return out;
 }
@@ -160,6 +207,14 @@ std::uint32_t MemoFile::append(std::string_view text) {
         if (data[i] == 0x1A) data[i] = ' ';
     data[text.size()] = 0x1A;
     data[text.size() + 1] = 0x1A;
+    settle_next_free();
+    if (file_.size() < 512) {
+        // No header block yet (an empty or cut memo file): write it first.
+        char header[512] = {};
+        put32(header, next_free_);
+        header[16] = 0x03;
+        file_.write_at(0, header, sizeof header);
+    }
     std::uint32_t block = next_free_;
     file_.write_at(static_cast<std::uint64_t>(block) * 512, data.data(), data.size());
     next_free_ += static_cast<std::uint32_t>(blocks);
@@ -168,6 +223,16 @@ std::uint32_t MemoFile::append(std::string_view text) {
     file_.write_at(0, h, 4);
     header_dirty_ = false;
     return block;
+}
+
+void MemoFile::settle_next_free() {
+    // A next-free pointer past the end of the file would put the new text
+    // behind a gap as large as the pointer is wrong: it goes at the end.
+    std::uint64_t blocks = std::max<std::uint64_t>((file_.size() + 511) / 512, 1);
+    if (next_free_ > blocks) {
+        next_free_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(blocks, UINT32_MAX));
+        header_dirty_ = true;
+    }
 }
 
 void MemoFile::flush() {
@@ -265,7 +330,9 @@ std::unique_ptr<DbfTable> DbfTable::open(File f, bool writable) {
     std::uint8_t version = h[0];
     if ((version & 0x07) != 0x03) throw db_error("open error", path);
     std::uint16_t hl = get16(h + 8), rl = get16(h + 10);
-    if (hl < 65 || rl < 2 || hl > size) throw db_error("open error", path);
+    if (hl < 65 || rl < 2) throw db_error("open error", path);
+    // A file shorter than its header is a table cut short.
+    if (hl > size) throw db_error("corruption detected", path);
 
     std::unique_ptr<DbfTable> t(new DbfTable(std::move(f), writable));
     t->version_ = version;
@@ -309,6 +376,8 @@ std::unique_ptr<DbfTable> DbfTable::open(File f, bool writable) {
         t->fields_.push_back(fi);
     }
     if (t->fields_.empty() || offset > rl) throw db_error("open error", path);
+    if (!header_length_fits(t->file_, hdr, hl, 32 + 32 * t->fields_.size()))
+        throw db_error("corruption detected", path);
     for (const auto& f : t->fields_)
         t->slots_.push_back({static_cast<std::uint32_t>(f.offset), static_cast<std::uint16_t>(f.length),
                              static_cast<std::uint8_t>(f.decimals), f.type});
@@ -576,6 +645,24 @@ std::string DbfTable::memo_text(const char* rec, int i) const {
     if (!memo_) throw db_error("memo file missing", file_.path());
     if (block > UINT32_MAX) throw db_error("corruption detected", memo_->file().path());
     return memo_->read(static_cast<std::uint32_t>(block));
+}
+
+bool DbfTable::memo_readable(const char* rec, int i) const {
+    const FieldInfo& f = fields_[static_cast<std::size_t>(i)];
+    const char* p = rec + f.offset;
+    std::uint64_t block = 0;
+    bool any = false;
+    for (int k = 0; k < f.length; ++k) {
+        char c = p[k];
+        if (c >= '0' && c <= '9') {
+            block = block * 10 + static_cast<std::uint64_t>(c - '0');
+            any = true;
+        } else if (c != ' ' && c != '\0') {
+            return false;
+        }
+    }
+    if (!any) return true;
+    return memo_ && block <= UINT32_MAX && memo_->holds(static_cast<std::uint32_t>(block));
 }
 
 // ---- writer --------------------------------------------------------------------

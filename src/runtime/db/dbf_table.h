@@ -43,8 +43,14 @@ public:
     static void write_empty(File& f);
 
     // Text of the memo starting at block (stops at the first 0x1A or the end
-    // of the file); "corruption detected" for a block outside the file.
+    // of the file); "corruption detected" for a block outside the file and
+    // for a text longer than kMaxMemoText.
     std::string read(std::uint32_t block) const;
+    // True when block starts inside the file's text blocks (a memo pointer
+    // that read() can follow), without reading the text.
+    bool holds(std::uint32_t block) const {
+        return block != 0 && static_cast<std::uint64_t>(block) * 512 < file_.size();
+    }
     // Appends a copy of text (0x1A bytes become blanks); returns its block.
     std::uint32_t append(std::string_view text);
     void flush();
@@ -54,10 +60,16 @@ public:
     explicit MemoFile(File f);
 
 private:
+    // Keeps next free inside the file (plus one block): see append().
+    void settle_next_free();
+
     File file_;
     std::uint32_t next_free_ = 1;
     bool header_dirty_ = false;
 };
+
+// The longest memo text the engine reads: the longest text a value may hold.
+inline constexpr std::size_t kMaxMemoText = 1u << 20;
 
 // Bytes of a non-memo field for a value, with REPLACE's conversions:
 // "type mismatch", "data width error".
@@ -177,6 +189,9 @@ public:
     // decode() into out; a text value reuses out's buffer.
     void decode_into(const char* rec, int i, Value& out) const;
     std::string memo_text(const char* rec, int i) const;
+    // False when memo_text() would refuse the pointer of memo field i (not
+    // a number, past the memo file's end); an empty memo is readable.
+    bool memo_readable(const char* rec, int i) const;
 
 private:
     struct Page {

@@ -735,6 +735,12 @@ std::string WorkArea::memo(int index) const {
     return table_->memo_text(record(), index);
 }
 
+bool WorkArea::memo_readable(int index) const {
+    require_table();
+    if (field(index).type != 'M' || eof_) return true;
+    return table_->memo_readable(record(), index);
+}
+
 namespace {
 
 Error type_mismatch(const FieldInfo& f, const Value& v) {

@@ -25,8 +25,9 @@
 // are replaced through a commit file completed on the next open, so a crash
 // or a full disk never loses what was on disk.
 //
-// Errors are xb::Error of class Database with the messages "open error",
-// "memo file missing", "corruption detected", "write error", "disk full",
+// Errors are xb::Error of class Database with the messages "open error"
+// (missing, not a table), "permission denied", "memo file missing",
+// "corruption detected" (a damaged table header or memo), "write error", "disk full",
 // "exclusive required", "lock required", "data width error"; conditions
 // raise the expression errors of the expression library.
 //
@@ -161,6 +162,11 @@ public:
     void get(int index, Value& out) const;
     Value get(std::string_view field_name) const;
     std::string memo(int index) const;
+    // False when memo field index of the current record points where its
+    // memo file cannot be read (memo() would raise "corruption detected"),
+    // without reading the text: the record and its other fields stay
+    // usable, only that memo is damaged. True for other fields.
+    bool memo_readable(int index) const;
     // REPLACE field WITH value: C cut or padded, N formatted to its width
     // ("data width error" when it does not fit), D, L, M (written to the
     // memo file). A value of another type raises "type mismatch". On the
@@ -176,6 +182,11 @@ public:
     void recall_record();
     void pack();  // exclusive use required
     void zap();   // exclusive use required
+    // Writes what changed to the files now (records, the header's record
+    // count and date with an appended record, the memo header), without
+    // fsync: what an interactive step stored survives a killed process.
+    // Commands over many records batch their writes and leave this to the
+    // caller; indexes write through on their own.
     void flush();
 
     // ---- filter, relations, orders ---------------------------------------

@@ -39,8 +39,10 @@ void DbeditGrid::add_column(const std::string& text, const std::string& picture,
     c.expr = Expression::compile(env_, text);
     c.picture = picture;
     c.heading = heading.empty() ? text : heading;
-    std::string sample = format(c, c.expr.eval(env_));
+    c.memo_field = plain_memo_field(text, picture);
+    std::string sample = c.memo_field >= 0 ? memo_cell(c.memo_field) : format(c, c.expr.eval(env_));
     c.width = std::max<int>({1, static_cast<int>(c.heading.size()), static_cast<int>(sample.size())});
+    if (c.memo_field >= 0) c.width = std::max(c.width, static_cast<int>(damaged_memo_.size()));
     columns_.push_back(std::move(c));
 }
 
@@ -222,8 +224,21 @@ DbeditGrid::Row DbeditGrid::read_row() {
     Row row;
     row.recno = area_.recno();
     row.cells.reserve(columns_.size());
-    for (const Column& c : columns_) row.cells.push_back(format(c, c.expr.eval(env_)));
+    for (const Column& c : columns_)
+        row.cells.push_back(c.memo_field >= 0 ? memo_cell(c.memo_field) : format(c, c.expr.eval(env_)));
     return row;
+}
+
+int DbeditGrid::plain_memo_field(const std::string& text, const std::string& picture) const {
+    if (!picture.empty()) return -1;
+    const int i = area_.field_index(text);
+    return i >= 0 && area_.field(i).type == 'M' ? i : -1;
+}
+
+// A memo column shows that there is a memo, never its text: the text is not
+// read, and a damaged memo marks its cell instead of stopping the grid.
+std::string DbeditGrid::memo_cell(int field) const {
+    return area_.memo_readable(field) ? "<Memo>" : damaged_memo_;
 }
 
 std::vector<DbeditGrid::Shown> DbeditGrid::visible() const {
@@ -254,9 +269,11 @@ void DbeditGrid::keep_column_visible() {
 
 void dbedit(Runtime& rt, WorkArea& area, Environment& env, int top, int left, int bottom, int right,
             const std::vector<std::string>& columns, const DbeditFunction& udf,
-            const std::vector<std::string>& pictures, const std::vector<std::string>& headings) {
+            const std::vector<std::string>& pictures, const std::vector<std::string>& headings,
+            const std::string& damaged_memo) {
     Console& con = rt.console();
     DbeditGrid grid(rt, area, env, top, left, bottom, right);
+    grid.set_damaged_memo_text(damaged_memo);
     std::vector<std::string> names = columns;
     if (names.empty())
         for (int i = 0; i < area.field_count(); ++i) names.push_back(area.field(i).name);

@@ -6,8 +6,11 @@
 // once in the given environment (fields, alias->field through a relation,
 // any expression) and evaluated per shown row; a picture, when given,
 // formats the column (picture.h), and a column is as wide as the larger of
-// its heading and its value. The current cell is drawn in the enhanced
-// colour and the cursor stands on it, also while the user function runs.
+// its heading and its value. A column of a memo field shows "<Memo>" without
+// reading the text, or the damaged-memo text for a memo pointer outside its
+// memo file, so one damaged memo never stops the grid. The current cell is
+// drawn in the enhanced colour and the cursor stands on it, also while the
+// user function runs.
 //
 // The grid handles only the movement keys: Up, Down, PgUp, PgDn,
 // Ctrl-PgUp, Ctrl-PgDn (records), Left, Right, Home, End, Ctrl-Home,
@@ -56,6 +59,9 @@ public:
     // the current record.
     void add_column(const std::string& expression, const std::string& picture,
                     const std::string& heading);
+    // What the cell of a memo column shows for a damaged memo (a pointer
+    // outside its memo file); before add_column().
+    void set_damaged_memo_text(std::string text) { damaged_memo_ = std::move(text); }
 
     // Reads the window around the current record, shown on want_row when
     // enough records lie above it.
@@ -81,6 +87,7 @@ private:
         std::string heading;
         std::string picture;
         int width = 1;
+        int memo_field = -1;  // a column of just a memo field: its index
     };
     struct Row {
         std::uint32_t recno = 0;
@@ -92,6 +99,8 @@ private:
         int width;
     };
     std::string format(const Column& c, const Value& v) const;
+    int plain_memo_field(const std::string& text, const std::string& picture) const;
+    std::string memo_cell(int field) const;
     Row read_row();
     std::vector<Shown> visible() const;
     void keep_column_visible();
@@ -107,11 +116,14 @@ private:
     int cur_col_ = 0;
     int left_col_ = 0;
     bool empty_ = false;
+    std::string damaged_memo_ = "<Memo!>";
 };
 
+// damaged_memo: the cell text of a damaged memo (see set_damaged_memo_text).
 void dbedit(Runtime& rt, WorkArea& area, Environment& env, int top, int left, int bottom, int right,
             const std::vector<std::string>& columns, const DbeditFunction& udf = {},
             const std::vector<std::string>& pictures = {},
-            const std::vector<std::string>& headings = {});
+            const std::vector<std::string>& headings = {},
+            const std::string& damaged_memo = "<Memo!>");
 
 }  // namespace xb

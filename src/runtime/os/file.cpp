@@ -17,7 +17,7 @@ namespace xb {
 namespace {
 
 Error open_failure(int err, const std::string& path) {
-    Error e(ErrorClass::Database, "open error");
+    Error e(ErrorClass::Database, open_failure_message(err));
     e.os_code = err;
     e.context = path;
     return e;
@@ -47,6 +47,14 @@ bool iequal(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+const char* open_failure_message(int err) {
+    switch (err) {
+        case EACCES: case EPERM: case EROFS: return msg::permission_denied;
+        case ENOSPC: case EDQUOT: return msg::disk_full;
+        default: return msg::open_error;
+    }
+}
 
 Error write_failure(int err, const std::string& host_path) {
     Error e(ErrorClass::Database, (err == ENOSPC || err == EDQUOT) ? "disk full" : "write error");

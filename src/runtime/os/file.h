@@ -5,7 +5,8 @@
 // (fault.h) sees every operation and a test can make the Nth one fail with
 // ENOSPC or EIO. Failures are thrown as xb::Error of class Database with the
 // runtime's message ("open error", "write error", "disk full") and the errno
-// in os_code; short reads at the end of a file are not failures.
+// in os_code; short reads at the end of a file are not failures. A file the
+// process may not open is "permission denied", not "open error".
 //
 // Paths here are host paths (UTF-8, '/'); DOS paths are translated by
 // filesystem.h before they reach this layer.
@@ -121,5 +122,9 @@ void host_remove_stale_temps(const std::string& host_path);
 // The runtime's database error for an errno: ENOSPC/EDQUOT -> "disk full",
 // others -> "write error".
 Error write_failure(int err, const std::string& host_path);
+// The message of a file that cannot be opened, for its errno: "permission
+// denied" (EACCES, EPERM, EROFS), "disk full", else "open error" (missing,
+// a directory, ...).
+const char* open_failure_message(int err);
 
 }  // namespace xb

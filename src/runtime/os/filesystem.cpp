@@ -209,6 +209,10 @@ std::string FileSystem::to_dos(const std::string& host_path) const {
     return std::string(1, letter) + ":" + rest;
 }
 
+std::string FileSystem::dos_context(const std::string& context) const {
+    return !context.empty() && context[0] == '/' ? to_dos(context) : context;
+}
+
 bool FileSystem::change_dir(std::string_view dos_path) {
     char drive;
     std::vector<std::string> parts;

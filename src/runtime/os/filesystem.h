@@ -67,6 +67,9 @@ public:
     std::string resolve(std::string_view dos_path, std::string_view default_dir = "") const;
     // DOS path ("C:\X\Y.DBF") of a host path.
     std::string to_dos(const std::string& host_path) const;
+    // An error's context as the user may see it: a host path (the file the
+    // engine names) becomes its DOS path, any other context stays.
+    std::string dos_context(const std::string& context) const;
 
     // ---- file functions ----------------------------------------------------
     bool file_exists(std::string_view dos_name, std::string_view default_dir = "") const;  // FILE()

@@ -45,6 +45,14 @@ std::size_t g_reset_len = 0;
 
 constexpr int restoring_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
+// SIGHUP and SIGTERM end the program in order instead: the handler notes
+// the signal and wakes the input wait through a pipe; the wait turns it
+// into xb::Quit, so that the tables are closed (written, unlocked) on the
+// way out. A second one while that runs ends at once like the others.
+constexpr int shutdown_signals[] = {SIGTERM, SIGHUP};
+volatile sig_atomic_t g_shutdown_signal = 0;
+int g_wake_pipe[2] = {-1, -1};
+
 void restore_from_signal() {
     if (!g_terminal_active) return;
     g_terminal_active = 0;
@@ -60,6 +68,22 @@ extern "C" void on_fatal_signal(int sig) {
 }
 
 extern "C" void on_winch(int) { g_resized = 1; }
+
+extern "C" void on_shutdown_signal(int sig) {
+    if (g_shutdown_signal) {
+        on_fatal_signal(sig);
+        return;
+    }
+    g_shutdown_signal = sig;
+    if (g_wake_pipe[1] >= 0) {
+        char c = 1;
+        ssize_t ignored = write(g_wake_pipe[1], &c, 1);
+        (void)ignored;
+    }
+}
+
+// The status of an orderly end for a shutdown signal.
+[[noreturn]] void quit_for_signal() { throw Quit{128 + g_shutdown_signal}; }
 
 void write_all(const std::string& s) {
     std::fflush(stdout);
@@ -223,6 +247,11 @@ TerminalBackend::TerminalBackend(TerminalOptions options) : impl_(std::make_uniq
     sa.sa_handler = on_fatal_signal;
     for (std::size_t i = 0; i < std::size(restoring_signals); ++i)
         sigaction(restoring_signals[i], &sa, &m.old_actions[i]);
+    if (g_wake_pipe[0] < 0 && ::pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_wake_pipe[0] = g_wake_pipe[1] = -1;
+    struct sigaction stop {};
+    sigemptyset(&stop.sa_mask);
+    stop.sa_handler = on_shutdown_signal;
+    for (int sig : shutdown_signals) sigaction(sig, &stop, nullptr);  // restored with restoring_signals
     struct sigaction ign {};
     sigemptyset(&ign.sa_mask);
     ign.sa_handler = SIG_IGN;
@@ -266,7 +295,12 @@ std::optional<InputEvent> TerminalBackend::poll_input(double timeout_seconds) {
     constexpr int esc_timeout_ms = 50;
     double deadline = clock_.now() + (timeout_seconds > 0 ? timeout_seconds : 0);
     for (;;) {
-        if (auto ev = m.decoder.next()) return ev;
+        if (auto ev = m.decoder.next()) {
+            // What is typed or clicked while the notice of a too small
+            // terminal hides the screen acts on nothing the user saw: dropped.
+            if (m.small) continue;
+            return ev;
+        }
         int wait_ms;
         bool for_sequence = m.decoder.pending();
         if (for_sequence) {
@@ -278,15 +312,18 @@ std::optional<InputEvent> TerminalBackend::poll_input(double timeout_seconds) {
             wait_ms = left > 0 ? static_cast<int>(left * 1000.0 + 0.999) : 0;
         }
         if (g_resized) m.handle_resize();
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        int r = ::poll(&p, 1, wait_ms);
+        if (g_shutdown_signal) quit_for_signal();
+        pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+        int r = ::poll(p, g_wake_pipe[0] >= 0 ? 2 : 1, wait_ms);
+        if (g_shutdown_signal) quit_for_signal();
         if (r < 0) {
             if (errno == EINTR) continue;
             throw Error(ErrorClass::Misc, "terminal input failed");
         }
-        if (r == 0) {
+        if (r == 0 || !(p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            if (r != 0) continue;
             if (for_sequence) {
-                if (auto ev = m.decoder.expire()) return ev;
+                if (auto ev = m.decoder.expire(); ev && !m.small) return ev;
                 continue;
             }
             return std::nullopt;
@@ -309,6 +346,8 @@ void TerminalBackend::bell() {
     beep();
     refresh();
 }
+
+int TerminalBackend::shutdown_signal() { return g_shutdown_signal; }
 
 bool TerminalBackend::is_color() const { return impl_->color; }
 bool TerminalBackend::has_mouse() const { return impl_->mouse; }

@@ -58,6 +58,12 @@ public:
     int rows() const override;
     int cols() const override;
 
+    // SIGHUP or SIGTERM asked the program to end (0: none). The next input
+    // wait then throws xb::Quit{128 + signal}, so the program closes its
+    // tables in order; its caller re-raises the signal once the terminal
+    // is restored.
+    static int shutdown_signal();
+
 private:
     struct Impl;
     RealClock clock_;

@@ -22,7 +22,7 @@ enum class ErrorClass {
     Expression,  // type mismatch, zero divide, expression error, argument error
     Undefined,   // undefined identifier
     Misc,        // everything else
-    Database,    // open error, corruption, write error, lock required, ...
+    Database,    // open error, permission denied, corruption, write error, ...
     Printer,     // printer not ready, write failed
 };
 
@@ -76,6 +76,7 @@ inline constexpr const char* argument_error = "argument error";
 inline constexpr const char* undefined_identifier = "undefined identifier";
 inline constexpr const char* string_overflow = "string overflow";
 inline constexpr const char* open_error = "open error";
+inline constexpr const char* permission_denied = "permission denied";
 inline constexpr const char* data_width_error = "data width error";
 inline constexpr const char* memo_file_missing = "memo file missing";
 inline constexpr const char* corruption_detected = "corruption detected";
