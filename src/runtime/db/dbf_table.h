@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/db/field_codec.h"
 #include "runtime/db/workspace.h"
 #include "runtime/os/file.h"
 
@@ -70,12 +71,6 @@ private:
 
 // The longest memo text the engine reads: the longest text a value may hold.
 inline constexpr std::size_t kMaxMemoText = 1u << 20;
-
-// Bytes of a non-memo field for a value, with REPLACE's conversions:
-// "type mismatch", "data width error".
-std::string encode_field(const FieldInfo& f, const Value& v);
-// The same into out (f.length bytes); out may be overwritten when it throws.
-void encode_field_into(const FieldInfo& f, const Value& v, char* out);
 
 // Field definitions checked and laid out (offsets); throws "argument error"
 // style database errors for impossible definitions.
