@@ -136,7 +136,8 @@ std::optional<FieldRef> Workspace::find_field(std::string_view alias, std::strin
     auto& span = span_[static_cast<std::size_t>(n - 1)];
     span = std::max(span, static_cast<std::size_t>(f.offset + f.length));
     if (resolved_areas_) resolved_areas_->push_back(n);
-    return FieldRef{n, i, f.type, f.offset, f.length, f.decimals};
+    const CodePageTables* cp = w.table_->converts() ? &w.table_->code_page_tables() : nullptr;
+    return FieldRef{n, i, f.type, f.offset, f.length, f.decimals, cp};
 }
 
 const char* Workspace::padded_record(std::size_t i, const char* rec) {
@@ -198,11 +199,12 @@ Expression Workspace::compile_in(int n, std::string_view text) {
     }
 }
 
-void Workspace::create_table(std::string_view dos_path, const std::vector<FieldInfo>& fields) {
+void Workspace::create_table(std::string_view dos_path, const std::vector<FieldInfo>& fields,
+                             std::optional<std::uint8_t> code_page_mark) {
     std::string host = table_path(dos_path);
     for (const auto& a : areas_)
         if (a->used() && a->host_path() == host) throw db_error("file in use", host);
-    TableWriter w(host, fields);
+    TableWriter w(host, fields, code_page_mark.value_or(xb::code_page_mark(settings().table_code_page)));
     w.commit();
 }
 
@@ -213,12 +215,13 @@ void Workspace::create_structure_table(std::string_view dos_path) {
                             {"FIELD_DEC", 'N', 3, 0, 0}});
 }
 
-void Workspace::create_from(std::string_view dos_path, std::string_view structure_path) {
+void Workspace::create_from(std::string_view dos_path, std::string_view structure_path,
+                            std::optional<std::uint8_t> code_page_mark) {
     std::string host = table_path(structure_path);
     complete_pending_commit(host);
     File f = File::open(host, OpenMode::Read);
     if (!f.lock(LockKind::Shared)) throw db_error("open error", host);
-    auto t = DbfTable::open(std::move(f), false);
+    auto t = DbfTable::open(std::move(f), false, settings().table_code_page);
     auto col = [&](const char* name) {
         for (std::size_t i = 0; i < t->fields().size(); ++i)
             if (t->fields()[i].name == name) return static_cast<int>(i);
@@ -242,7 +245,7 @@ void Workspace::create_from(std::string_view dos_path, std::string_view structur
         }
         fields.push_back(fi);
     }
-    create_table(dos_path, fields);
+    create_table(dos_path, fields, code_page_mark);
 }
 
 // ---- WorkArea: opening ------------------------------------------------------------
@@ -279,7 +282,7 @@ bool WorkArea::use(std::string_view dos_path, UseMode mode, std::string_view ali
         a = cp437_upper_text(cp437_from_utf8(base));
     }
     if (int other = ws_.area_of(a); other && other != number_) throw misc_error("alias already in use", a);
-    table_ = DbfTable::open(std::move(f), !shared);
+    table_ = DbfTable::open(std::move(f), !shared, ws_.settings().table_code_page);
     ws_.table_bound(number_);
     alias_ = a;
     host_path_ = host;
@@ -357,6 +360,10 @@ std::vector<FieldInfo> WorkArea::structure() const {
 std::uint32_t WorkArea::lastrec() const { return table_ ? table_->count() : 0; }
 
 bool WorkArea::deleted() const { return table_ && !eof_ && record()[0] == '*'; }
+
+CodePage WorkArea::code_page() const { return table_ ? table_->code_page_tables().cp : CodePage::cp437; }
+bool WorkArea::code_page_known() const { return table_ && table_->code_page_known(); }
+std::uint8_t WorkArea::code_page_mark() const { return table_ ? table_->code_page() : 0; }
 
 
 std::size_t WorkArea::record_length() const { return table_ ? table_->record_length() : 0; }
@@ -733,7 +740,9 @@ std::string WorkArea::memo(int index) const {
     const FieldInfo& f = field(index);
     if (f.type != 'M') return table_->decode(record(), index).text();
     if (eof_) return "";
-    return table_->memo_text(record(), index);
+    std::string text = table_->memo_text(record(), index);
+    if (table_->converts()) convert_bytes(table_->code_page_tables().to437, text.data(), text.size());
+    return text;
 }
 
 bool WorkArea::memo_readable(int index) const {
@@ -760,6 +769,8 @@ void WorkArea::put(int index, const Value& v) {
                 case 'C':
                     if (!v.is_text()) break;
                     field_codec::encode_text(v.text(), s->length, out);
+                    if (t->converts()) [[unlikely]]
+                        convert_bytes(t->code_page_tables().from437, out, std::min<std::size_t>(v.text().size(), s->length));
                     return;
                 case 'N':
                     if (v.type() != Type::N) break;
@@ -795,12 +806,17 @@ void WorkArea::put_general(int index, const Value& v) {
             std::memset(bytes, ' ', 10);
         } else {
             char buf[16];
-            std::snprintf(buf, sizeof buf, "%10u", table_->memo()->append(v.text()));
+            const std::uint32_t block =
+                table_->converts() ? table_->memo()->append(converted(table_->code_page_tables().from437, v.text()))
+                                   : table_->memo()->append(v.text());
+            std::snprintf(buf, sizeof buf, "%10u", block);
             std::memcpy(bytes, buf, 10);
         }
     } else {
         // Encoded aside first: a refused value leaves the record untouched.
         encode_field_into(f, v, bytes);
+        if (f.type == 'C' && table_->converts())
+            convert_bytes(table_->code_page_tables().from437, bytes, static_cast<std::size_t>(f.length));
     }
     for (auto& o : orders_) o->before_change(recno_);
     char* rec = table_->modify(recno_);

@@ -187,8 +187,14 @@ public:
     }
     std::string_view eval_text(Environment& env, std::string& buf) const override {
         const char* p = bytes(env);
-        if (p) return std::string_view(p, static_cast<std::size_t>(ref_.length));
-        buf.assign(static_cast<std::size_t>(ref_.length), ' ');
+        if (p && !ref_.code_page) return std::string_view(p, static_cast<std::size_t>(ref_.length));
+        if (!p) {
+            buf.assign(static_cast<std::size_t>(ref_.length), ' ');
+            return buf;
+        }
+        // A table in another code page: the text as CP437.
+        buf.assign(p, static_cast<std::size_t>(ref_.length));
+        convert_bytes(ref_.code_page->to437, buf.data(), buf.size());
         return buf;
     }
 };
@@ -470,6 +476,11 @@ public:
     FieldTextConstRelation(Op op, NodePtr field, NodePtr constant, std::string c)
         : Node('L', depth_of({field.get(), constant.get()})), op_(op), field_(std::move(field)),
           constant_(std::move(constant)), c_(std::move(c)) {
+        // A field of a table in another code page is compared in the
+        // table's own bytes: the conversion is one to one, so the answers
+        // are the same, and no record is converted.
+        if (const CodePageTables* cp = static_cast<const FieldNode&>(*field_).ref().code_page)
+            convert_bytes(cp->from437, c_.data(), c_.size());
         trimmed_ = c_.size();
         while (trimmed_ > 0 && c_[trimmed_ - 1] == ' ') --trimmed_;
         // A prefix of at most 8 bytes within a field at least 8 long is one
@@ -921,8 +932,12 @@ public:
         : Node('L', depth_of({call.get(), constant.get()})), op_(op), call_(std::move(call)),
           constant_(std::move(constant)), c_(std::move(c)) {
         const auto& t = static_cast<const TextCall&>(*call_);
-        table_ = t.kind() == TextCall::Upper ? &cp437_upper_table : &cp437_lower_table;
         field_ = static_cast<const FieldNode*>(&t.arg());
+        // The case map applies to the CP437 text: for a table in another
+        // code page the conversion goes in front of it, in one table.
+        const auto& cases = t.kind() == TextCall::Upper ? cp437_upper_table : cp437_lower_table;
+        const CodePageTables* cp = field_->ref().code_page;
+        for (int b = 0; b < 256; ++b) table_[static_cast<std::size_t>(b)] = cases[cp ? cp->to437[b] : b];
         trimmed_ = c_.size();
         while (trimmed_ > 0 && c_[trimmed_ - 1] == ' ') --trimmed_;
     }
@@ -950,7 +965,7 @@ public:
 
 private:
     bool same(const char* p, std::size_t n) const {
-        const auto& t = *table_;
+        const auto& t = table_;
         for (std::size_t i = 0; i < n; ++i)
             if (static_cast<char>(t[static_cast<unsigned char>(p[i])]) != c_[i]) return false;
         return true;
@@ -959,7 +974,7 @@ private:
     NodePtr call_, constant_;
     std::string c_;
     std::size_t trimmed_;
-    const std::array<unsigned char, 256>* table_;
+    std::array<unsigned char, 256> table_;
     const FieldNode* field_;
 };
 
