@@ -18,6 +18,7 @@
 
 #include <string>
 
+#include "runtime/db/workspace.h"
 #include "app/app.h"
 #include "app/action_table.h"
 
@@ -27,6 +28,9 @@ namespace karteo {
 // _DIR + file name) in it; throws xb::Break when the user
 // gives up.
 void usenet(App& app, const std::string& name, bool exclusive);
+// After an open: a code page byte the engine does not know (the table reads
+// in the default code page) is noted for the status row (_CPNOTICE).
+void note_unknown_code_page(App& app, const xb::WorkArea& area);
 // APPEND BLANK in the current area with the same retry; the new record is
 // current afterwards. Throws xb::Break when the user gives up.
 void appendnet(App& app);

@@ -71,7 +71,9 @@ TEST(CodePage, EveryByteValueRoundTripsThroughEachTable) {
             images.insert(t.to437[b]);
             EXPECT_EQ(t.from437[t.to437[b]], b) << xb::code_page_name(cp) << " byte " << b;
             EXPECT_EQ(t.to437[t.from437[b]], b) << xb::code_page_name(cp) << " byte " << b;
-            if (b < 128) EXPECT_EQ(t.to437[b], b);
+            if (b < 128) {
+                EXPECT_EQ(t.to437[b], b);
+            }
         }
         EXPECT_EQ(images.size(), 256u) << xb::code_page_name(cp);
     }
@@ -91,7 +93,9 @@ TEST(CodePage, CharactersBothCodePagesHaveMapToEachOther) {
         const auto& t = xb::code_page_tables(cp);
         for (int b = 128; b < 256; ++b)
             for (int c = 128; c < 256; ++c)
-                if (t.unicode[b] == xb::cp437_unicode[c]) EXPECT_EQ(t.to437[b], c) << xb::code_page_name(cp) << " " << b;
+                if (t.unicode[b] == xb::cp437_unicode[c]) {
+                    EXPECT_EQ(t.to437[b], c) << xb::code_page_name(cp) << " " << b;
+                }
     }
 }
 
