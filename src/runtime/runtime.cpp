@@ -25,6 +25,7 @@ Runtime::Runtime(Backend* backend, const RuntimeOptions& options)
     settings_.table_code_page = options.table_code_page;
     settings_.text_code_page = options.text_code_page;
     workspace_.attach(*this);
+    printer_.use_settings(&settings_);
     register_standard_functions(functions_);
     register_table_functions(functions_, workspace_);
     wall_start_ = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
