@@ -278,3 +278,50 @@ TEST(CodePageTables, SdfTextFilesUseTheTextCodePage) {
     env.ws.close_all();
     EXPECT_EQ(field_bytes(read_file(env.path("CP850.DBF")), 6, 1, 4), "J\x94rg");
 }
+
+// The same conditions on a CP1252 table and on its twin in CP437 (every
+// text byte converted, the byte 29 set to 0x01) pick the same records,
+// whichever way the engine decides them (on the table's own bytes, through
+// the conversion, or on converted text).
+TEST(CodePageTables, ConditionsPickTheSameRecordsAsOnTheCp437Twin) {
+    TestEnv env;
+    copy_fixture("CP1252.DBF", env.dir.path());
+    copy_fixture("CP1252.DBT", env.dir.path());
+    const auto& t = xb::code_page_tables(CodePage::cp1252);
+    std::string dbf = read_file(env.path("CP1252.DBF"));
+    for (int r = 1; r <= 6; ++r) {
+        const std::size_t at = 0x81 + static_cast<std::size_t>(r - 1) * 0x33 + 1;
+        xb::convert_bytes(t.to437, dbf.data() + at, 40);  // NAME and CITY
+    }
+    dbf[29] = 0x01;
+    write_file(env.path("TWIN.DBF"), dbf);
+    std::string dbt = read_file(env.path("CP1252.DBT"));
+    xb::convert_bytes(t.to437, dbt.data() + 512, dbt.size() - 512);
+    write_file(env.path("TWIN.DBT"), dbt);
+
+    const char* conditions[] = {
+        "NAME = \"Müller\"",         "NAME = \"M\"",
+        "NAME == \"Müller\"",        "NAME != \"Ö\"",
+        "\"ü\" $ NAME",              "TRIM(NAME) $ \"Herr Müller und Frau Strauß\"",
+        "NAME > \"Öz\"",             "NAME < \"Ä\"",
+        "NAME >= \"Strauß\"",        "\"Z\" <= NAME",
+        "\"Äbischer\" > NAME",       "SUBSTR(NAME, 2, 3) = \"üll\"",
+        "LEFT(CITY, 2) = \"Gi\"",    "RIGHT(TRIM(NAME), 1) = \"ß\"",
+        "SUBSTR(NAME, -14, 3) = \"ß\"", "UPPER(NAME) = \"ÖZTÜRK\"",
+        "LOWER(NAME) = \"äb\"",      "NAME = CITY",
+        "NAME + CITY = \"Müller\"",  "TRIM(NAME) + \"x\" = \"Müllerx\"",
+        "\"Übermaß\" $ NOTE",        "ISUPPER(CITY) .AND. CITY > \"D\"",
+        "SUBSTR(NAME, 7) = \" \"",   "NAME $ NAME",
+    };
+    for (bool exact : {false, true}) {
+        env.set.exact = exact;
+        for (const char* c : conditions) {
+            const std::string cond = xb::cp437_from_utf8(c);
+            ASSERT_TRUE(env.ws.use("CP1252"));
+            const long in1252 = env.cur().count(xb::Scope::all(cond));
+            ASSERT_TRUE(env.ws.use("TWIN"));
+            ASSERT_EQ(env.cur().code_page(), CodePage::cp437);
+            EXPECT_EQ(in1252, env.cur().count(xb::Scope::all(cond))) << c << (exact ? " EXACT" : "");
+        }
+    }
+}

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,20 @@ struct CodePageTables {
     bool identity() const { return cp == CodePage::cp437; }
 };
 const CodePageTables& code_page_tables(CodePage cp);
+
+// True when one of the n bytes at p is 0x80 or above: only those differ
+// between code pages, so a text without them needs no conversion.
+inline bool has_high_bytes(const char* p, std::size_t n) {
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        any |= w;
+    }
+    for (; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+    return (any & 0x8080808080808080ull) != 0;
+}
 
 // Converts in place / into a new string.
 inline void convert_bytes(const std::array<unsigned char, 256>& t, char* p, std::size_t n) {
