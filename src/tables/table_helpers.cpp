@@ -93,7 +93,8 @@ void appendnet(App& app) {
     }
 }
 
-void create_(App& app, const std::string& newfile, const std::string& structfile) {
+void create_(App& app, const std::string& newfile, const std::string& structfile,
+             std::optional<std::uint8_t> code_page_mark) {
     xb::Proc p(app.rt(), "CREATE_");
     if (!drive_read(app)) throw xb::Break{};
     xb::Workspace& ws = workspace(app);
@@ -101,7 +102,7 @@ void create_(App& app, const std::string& newfile, const std::string& structfile
     if (structfile.empty())
         ws.create_structure_table(newfile);
     else
-        ws.create_from(newfile, structfile);
+        ws.create_from(newfile, structfile, code_page_mark);
 }
 
 bool _dbfnam(App& app, const std::string& colour, int row, int col, std::string& dateiname) {
