@@ -630,8 +630,9 @@ Value DbfTable::decode(const char* rec, int i) const {
 void DbfTable::decode_into(const char* rec, int i, Value& out) const {
     const FieldInfo& f = fields_[static_cast<std::size_t>(i)];
     if (f.type == 'C' && out.type() == Type::C) {
-        out.text().assign(rec + f.offset, static_cast<std::size_t>(f.length));
-        if (converts()) convert_bytes(cp_->to437, out.text().data(), out.text().size());
+        std::string& t = out.text();
+        t.assign(rec + f.offset, static_cast<std::size_t>(f.length));
+        if (converts() && has_high_bytes(t.data(), t.size())) convert_bytes(cp_->to437, t.data(), t.size());
         return;
     }
     out = decode(rec, i);
