@@ -144,3 +144,36 @@ TEST(CodePageOptions, TheSettingsDefaultToCp437) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodePageBrowse, EditingACellWritesOnlyThatFieldInTheTablesBytes) {
+    Scenario s({"CP1252.DBF", "CP1252.DBT"});
+    const std::string before = s.read_file("CP1252.DBF");
+    start_program(s);
+    s.press(key::enter);  // Öffnen
+    s.press(key::enter);  // CP1252.DBF
+    s.press(key::right);  // Bearbeiten
+    s.press(key::enter);  // Browsemodus
+    s.press(key::down);   // record 2
+    s.press(key::right);  // CITY
+    s.press(key::enter);
+    s.type("Köln");
+    s.press(key::enter);
+    EXPECT_NE(s.row_text(11).find("Köln "), std::string::npos) << s.dump();
+    s.press(key::esc);
+    s.press(key::left);  // the Datei menu
+    s.type("s");         // Schließen
+    EXPECT_NE(s.row_of("ist nun geschlossen"), -1) << s.dump();
+    s.press(key::enter);
+    const std::string after = s.read_file("CP1252.DBF");
+    ASSERT_EQ(after.size(), before.size()) << s.dump();
+    const std::size_t city = 0x81 + 0x33 + 21;
+    EXPECT_EQ(after.substr(city, 20), "K\xF6ln" + std::string(16, ' ')) << s.dump();
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if ((i < 1 || i > 3) && (i < city || i >= city + 20)) {
+            ASSERT_EQ(after[i], before[i]) << "byte " << i;
+        }
+}
+
+}  // namespace
