@@ -229,8 +229,11 @@ TEST(CodePageTables, AByteOfZeroOrUnknownReadsInTheDefaultCodePage) {
         EXPECT_EQ(env.cur().code_page_known(), c.known) << int(c.mark);
         const auto& t = xb::code_page_tables(c.want);
         EXPECT_EQ(cell(env.cur(), "NAME").substr(0, 6), xb::converted(t.to437, "M\xFCller")) << int(c.mark);
-        // Written back in the same code page: the same bytes.
+        // Written back in the same code page: the same bytes; PACK reopens
+        // the table in the same code page.
         env.cur().put("NAME", env.cur().get("NAME"));
+        env.cur().pack();
+        EXPECT_EQ(env.cur().code_page(), c.want) << int(c.mark);
         env.ws.close_all();
         EXPECT_EQ(field_bytes(read_file(env.path("T.DBF")), 1, 1, 6), "M\xFCller");
         EXPECT_EQ(static_cast<std::uint8_t>(read_file(env.path("T.DBF"))[29]), c.mark);

@@ -404,7 +404,7 @@ long WorkArea::append_from(std::string_view dos_path, const Scope& scope, const 
     if (holder) {
         holder->flush();
         src.close();
-        src.table_ = DbfTable::open(File::open(host, OpenMode::Read), false);
+        src.table_ = DbfTable::open(File::open(host, OpenMode::Read), false, ws_.settings().table_code_page);
         src.host_path_ = host;
         src.shared_ = true;
         src.phantom_.assign(src.table_->record_length(), ' ');

@@ -939,7 +939,7 @@ void WorkArea::rewrite(bool keep_records) {
     }
     table_.reset();  // releases the old file (and its lock) after the commit
     rec_ = nullptr;
-    table_ = DbfTable::open(std::move(f), true);
+    table_ = DbfTable::open(std::move(f), true, ws_.settings().table_code_page);
     ws_.table_bound(number_);
     phantom_.assign(table_->record_length(), ' ');
     for (std::size_t i = 0; i < orders_.size(); ++i) {
