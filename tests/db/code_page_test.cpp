@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db_test_env.h"
+#include "runtime/db/dbf_table.h"
 #include "runtime/db/ntx_index.h"
 #include "runtime/value/cp437.h"
 
@@ -327,4 +328,38 @@ TEST(CodePageTables, ConditionsPickTheSameRecordsAsOnTheCp437Twin) {
             EXPECT_EQ(in1252, env.cur().count(xb::Scope::all(cond))) << c << (exact ? " EXACT" : "");
         }
     }
+}
+
+// A table large enough for INDEX ON to read its keys on several threads:
+// the keys are still the table's own bytes in their byte order.
+TEST(CodePageTables, AnIndexBuiltOnSeveralThreadsHoldsTheTablesBytes) {
+    TestEnv env;
+    const char* names[] = {"M\xFCller", "\xD6zt\xFCrk", "Stra\xDF" "e", "\xC4rger", "Meier", "\x80uro", "Zorn", "\xE9t\xE9"};
+    const std::uint32_t n = 20000;
+    std::vector<std::pair<std::string, std::uint32_t>> want;
+    {
+        xb::TableWriter w(env.path("BIG.DBF"), {{"NAME", 'C', 12, 0, 0}}, 0x03);
+        for (std::uint32_t r = 1; r <= n; ++r) {
+            std::string name = names[(r * 7) % 8] + std::to_string(r % 97);
+            name.resize(12, ' ');
+            w.add((" " + name).data());
+            want.emplace_back(name, r);
+        }
+        w.commit();
+    }
+    std::sort(want.begin(), want.end(), [](const auto& a, const auto& b) {
+        int c = std::memcmp(a.first.data(), b.first.data(), 12);
+        return c < 0 || (c == 0 && a.second < b.second);
+    });
+    ASSERT_TRUE(env.ws.use("BIG"));
+    env.cur().index_on("NAME", "BIGNAME");
+    EXPECT_TRUE(env.cur().seek(xb::Value::chr("Ärger1"_cp)));
+    EXPECT_EQ(cell(env.cur(), "NAME").substr(0, 6), "Ärger1"_cp);
+    env.ws.close_all();
+    const std::string ntx = read_file(env.path("BIGNAME.NTX"));
+    std::uint32_t root = 0;
+    for (int i = 3; i >= 0; --i) root = root << 8 | static_cast<unsigned char>(ntx[4 + static_cast<std::size_t>(i)]);
+    std::vector<std::pair<std::string, std::uint32_t>> got;
+    walk(ntx, root, 12, got);
+    EXPECT_EQ(got, want);
 }
