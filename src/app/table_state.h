@@ -17,6 +17,9 @@ struct TableState {
     bool _relok = false;
     std::string _datrel, _relsel, _relfeld;
     int _ranz = 0, _ranz1 = 0;
+    // The table just opened has a code page byte the engine does not know:
+    // the status row says so the next time it is drawn, once.
+    std::string _cpnotice;
     // Scratch files this run made; the shut-down erases exactly these.
     std::vector<std::string> scratch_files;
 };

@@ -8,13 +8,24 @@
 
 namespace xb {
 
-Runtime::Runtime(Backend* backend, std::string cwd) : Runtime(backend, RuntimeOptions{"", std::move(cwd), ""}) {}
+namespace {
+RuntimeOptions options_in(std::string cwd) {
+    RuntimeOptions o;
+    o.cwd = std::move(cwd);
+    return o;
+}
+}  // namespace
+
+Runtime::Runtime(Backend* backend, std::string cwd) : Runtime(backend, options_in(std::move(cwd))) {}
 
 Runtime::Runtime(Backend* backend, const RuntimeOptions& options)
     : console_(settings_, backend), fs_(options.drives, options.cwd), workspace_(fs_),
       printer_(&fs_, &error_handlers_) {
     printer_.set_port(options.lpt1);
+    settings_.table_code_page = options.table_code_page;
+    settings_.text_code_page = options.text_code_page;
     workspace_.attach(*this);
+    printer_.use_settings(&settings_);
     register_standard_functions(functions_);
     register_table_functions(functions_, workspace_);
     wall_start_ = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();

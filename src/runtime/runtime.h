@@ -47,6 +47,9 @@ struct RuntimeOptions {
     std::string drives;  // further DOS drives: "A=/media/floppy;D=/srv" (FileSystem)
     std::string cwd;     // host directory the program starts in ("" = the process's own)
     std::string lpt1;    // where the port LPT1 goes (Printer::set_port); "" = LPT1.PRN
+    // Settings::table_code_page and Settings::text_code_page at start.
+    CodePage table_code_page = CodePage::cp437;
+    TextCodePage text_code_page;
 };
 
 class Runtime : public Environment {

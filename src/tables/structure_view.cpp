@@ -62,6 +62,9 @@ void struview(App& app, int row, int col, const std::string& colour) {
     con.box(z, sp, z + 3, sp + 34 + w, frames.substr(0, 9));
     con.box(z + 3, sp, z + 10, sp + 34 + w, frames.size() > 9 ? frames.substr(9) : frames);
     con.say(z + 1, sp + 2, "Struktur von " + g.dateiname);
+    // The table's code page in the top of the frame, right.
+    const std::string code_page = " " + xb::code_page_name(area.code_page()) + " ";
+    con.say(z, sp + 33 + w - static_cast<int>(code_page.size()), code_page);
     con.say(z + 2, sp + 2, "Feldname      Typ   Länge  Dez"_cp);
     con.say(z, sp, "\xFE");
     g._mpos[1] = z;

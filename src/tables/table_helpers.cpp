@@ -39,6 +39,14 @@ bool attempt_series(App& app, Op&& op) {
 
 }  // namespace
 
+void note_unknown_code_page(App& app, const xb::WorkArea& area) {
+    auto& g = app.globals();
+    g._cpnotice.clear();
+    // A byte of 0 names no code page at all: the default is meant.
+    if (area.code_page_mark() == 0 || area.code_page_known()) return;
+    g._cpnotice = "Codeseite unbekannt, gelesen als " + xb::code_page_name(area.code_page());
+}
+
 void usenet(App& app, const std::string& name, bool exclusive) {
     xb::Proc p(app.rt(), "USENET");
     xb::Workspace& ws = workspace(app);
@@ -52,7 +60,10 @@ void usenet(App& app, const std::string& name, bool exclusive) {
                 [&] { return ws.use(name, exclusive ? xb::UseMode::Exclusive : xb::UseMode::Default); });
             return opened && !ws.neterr();
         });
-        if (ok) return;
+        if (ok) {
+            note_unknown_code_page(app, ws.current());
+            return;
+        }
         app.console().tone(800, 10);
         if (!ask(app,
                  {"Netzwerkfehler!!", "Öffnen der Datenbank '"_cp + xb::upper(name) + "' zur Zeit",
@@ -82,7 +93,8 @@ void appendnet(App& app) {
     }
 }
 
-void create_(App& app, const std::string& newfile, const std::string& structfile) {
+void create_(App& app, const std::string& newfile, const std::string& structfile,
+             std::optional<std::uint8_t> code_page_mark) {
     xb::Proc p(app.rt(), "CREATE_");
     if (!drive_read(app)) throw xb::Break{};
     xb::Workspace& ws = workspace(app);
@@ -90,7 +102,7 @@ void create_(App& app, const std::string& newfile, const std::string& structfile
     if (structfile.empty())
         ws.create_structure_table(newfile);
     else
-        ws.create_from(newfile, structfile);
+        ws.create_from(newfile, structfile, code_page_mark);
 }
 
 bool _dbfnam(App& app, const std::string& colour, int row, int col, std::string& dateiname) {

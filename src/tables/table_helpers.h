@@ -16,8 +16,11 @@
 // it, so usenet(name, false) opens exclusively too; nothing opens SHARED.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "runtime/db/workspace.h"
 #include "app/app.h"
 #include "app/action_table.h"
 
@@ -27,14 +30,20 @@ namespace karteo {
 // _DIR + file name) in it; throws xb::Break when the user
 // gives up.
 void usenet(App& app, const std::string& name, bool exclusive);
+// After an open: a code page byte the engine does not know (the table reads
+// in the default code page) is noted for the status row (_CPNOTICE).
+void note_unknown_code_page(App& app, const xb::WorkArea& area);
 // APPEND BLANK in the current area with the same retry; the new record is
 // current afterwards. Throws xb::Break when the user gives up.
 void appendnet(App& app);
 // newfile and structfile are DOS paths; an empty structfile makes an empty
 // structure table (FIELD_NAME C10, FIELD_TYPE C1, FIELD_LEN N3, FIELD_DEC
 // N3). The current area is left without a table. Throws xb::Break when the
-// drive cannot be written and the user gave up.
-void create_(App& app, const std::string& newfile, const std::string& structfile);
+// drive cannot be written and the user gave up. A table made from another
+// (the restructure, save as) passes that table's code page byte
+// (WorkArea::code_page_mark()); without it the new table gets the default's.
+void create_(App& app, const std::string& newfile, const std::string& structfile,
+             std::optional<std::uint8_t> code_page_mark = std::nullopt);
 
 // The table-name dialog: a window at (row, col) with the entry "*.DBF"
 // (55 characters, 15 visible), checked by _VALI case 5. Writes the trimmed

@@ -32,6 +32,7 @@ std::string status_text(App& app, int kind) {
         text = "Relation: Eltern " + xb::cp437_upper_text(g.dateiname) + "; Schlüssel '"_cp + xb::cp437_upper_text(g._relfeld) + "'";
     else
         text = "Aktuelle Tabelle: " + xb::cp437_upper_text(g.dateiname);
+    if (!g._cpnotice.empty()) return open + text + " - " + g._cpnotice + close;
     return open + text + status_suffix(g._sorton, g._filteron, g._indexon) + close;
 }
 
@@ -44,6 +45,7 @@ void _aktdbfdat(App& app, const std::string& colour, int kind) {
     con.say(g._zmessage + 1, 0, std::string(80, line));
     con.set_color(colour);
     center(app, g._zmessage + 1, status_text(app, kind));
+    if (kind == 1) g._cpnotice.clear();  // said once
     con.set_color(before);
 }
 

@@ -15,13 +15,42 @@ const Json& manifest() {
     return m;
 }
 
+// Hex text of bytes, as the manifest writes them.
+std::string hex(std::string_view bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// A text of a table in another code page: the program reads it as CP437
+// text (the manifest's text, where CP437 has all its characters), and
+// written back it gives exactly the bytes the other tool stored.
+void expect_code_page_text(const xb::WorkArea& a, const std::string& got, const Json& want, const Json& raw,
+                           std::size_t length) {
+    std::string w = want.is_null() ? "" : xb::cp437_from_utf8(want.str);
+    if (length) w.resize(length, ' ');
+    if (w.find('?') == std::string::npos) {
+        EXPECT_EQ(got, w);
+    }
+    EXPECT_EQ(hex(xb::converted(xb::code_page_tables(a.code_page()).from437, got)), raw.str);
+}
+
 long iso_julian(const std::string& iso) {
     return xb::julian_from_ymd(std::stoi(iso.substr(0, 4)), std::stoi(iso.substr(5, 2)), std::stoi(iso.substr(8, 2)));
 }
 
 // Checks every record and field of the open table against the manifest.
 void expect_matches_manifest(xb::WorkArea& a, const Json& table) {
-    bool cp437 = table["encoding"].str == "cp437";
+    const std::string& encoding = table["encoding"].str;
+    bool cp437 = encoding == "cp437";
+    bool other = encoding != "cp437" && encoding != "ascii";
+    if (other) {
+        EXPECT_EQ(a.code_page_mark(), table["code_page_byte"].num);
+    }
     const auto& fields = table["fields"].items;
     ASSERT_EQ(a.field_count(), static_cast<int>(fields.size()));
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -44,6 +73,11 @@ void expect_matches_manifest(xb::WorkArea& a, const Json& table) {
             SCOPED_TRACE(name);
             switch (f["type"].str[0]) {
                 case 'C': {
+                    if (other) {
+                        expect_code_page_text(a, got.text(), want, r["raw"][name],
+                                              static_cast<std::size_t>(f["length"].num));
+                        break;
+                    }
                     std::string w = want.is_null() ? "" : (cp437 ? xb::cp437_from_utf8(want.str) : want.str);
                     w.resize(static_cast<std::size_t>(f["length"].num), ' ');
                     EXPECT_EQ(got.text(), w);
@@ -55,7 +89,10 @@ void expect_matches_manifest(xb::WorkArea& a, const Json& table) {
                     break;
                 case 'D': EXPECT_EQ(got.julian(), want.is_null() ? 0 : iso_julian(want.str)); break;
                 case 'L': EXPECT_EQ(got.logical_value(), !want.is_null() && want.b); break;
-                case 'M': EXPECT_EQ(got.text(), want.is_null() ? "" : want.str); break;
+                case 'M':
+                    if (other) expect_code_page_text(a, got.text(), want, r["raw"][name], 0);
+                    else EXPECT_EQ(got.text(), want.is_null() ? "" : want.str);
+                    break;
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "runtime/os/fault.h"
 #include "runtime/os/file.h"
 #include "runtime/os/filesystem.h"
+#include "runtime/os/text_file.h"
 #include "runtime/value/cp437.h"
 
 namespace fs = std::filesystem;
@@ -251,4 +252,26 @@ TEST(Locking, FlockBetweenDescriptors) {
         EXPECT_EQ(e.message, "open error");
         EXPECT_EQ(e.cls, xb::ErrorClass::Database);
     }
+}
+
+TEST(Files, TextFilesAreReadAndWrittenInTheTextCodePage) {
+    Dir d;
+    auto f = make(d);
+    const std::string text = "Grüße\r\nÄrger"_cp;
+    struct Case {
+        const char* code_page;
+        std::string bytes;
+    } cases[] = {
+        {"437", text},
+        {"1252", "Gr\xFC\xDF" "e\r\n\xC4rger"},
+        {"UTF-8", "Grüße\r\nÄrger"},
+    };
+    for (const auto& c : cases) {
+        const xb::TextCodePage tp = *xb::text_code_page_from_name(c.code_page);
+        ASSERT_TRUE(xb::write_text_file(f, "TEXT.TXT", text, tp)) << c.code_page;
+        EXPECT_EQ(d.read("data/TEXT.TXT"), c.bytes) << c.code_page;
+        EXPECT_EQ(xb::read_text_file(f, "TEXT.TXT", tp), text) << c.code_page;
+        EXPECT_EQ(xb::text_file_length(c.bytes, tp), text.size()) << c.code_page;
+    }
+    EXPECT_EQ(xb::read_text_file(f, "none.txt", {}), "");
 }

@@ -274,3 +274,27 @@ TEST_F(PrinterTest, PortThatCannotBeOpenedIsAPrinterErrorWithRetry) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(read("spool/lp"), "da");
 }
+
+TEST_F(PrinterTest, TextGoesOutInTheTextCodePageAndPcolCountsCharacters) {
+    struct Case {
+        const char* code_page;
+        std::string bytes;
+    } cases[] = {
+        {"437", "\r\n  M\x81ller\x1D"},
+        {"UTF-8", "\r\n  Müller\x1D"},
+        {"1252", "\r\n  M\xFCller\x1D"},
+        {"850", "\r\n  M\x81ller\x1D"},
+    };
+    for (const auto& c : cases) {
+        Settings settings;
+        settings.text_code_page = *text_code_page_from_name(c.code_page);
+        Printer p(files_.get());
+        p.use_settings(&settings);
+        p.set_printer_to("OUT");
+        p.say(1, 2, "M\x81ller");
+        p.out("\x1D");  // control codes stay control codes
+        EXPECT_EQ(p.pcol(), 9) << c.code_page;
+        p.set_printer_to("");
+        EXPECT_EQ(read("OUT.PRN"), c.bytes) << c.code_page;
+    }
+}

@@ -37,10 +37,14 @@ TEST(TablesCreate, StructureTableThenTableFromIt) {
         ws.current().close();
         create_(app, "NEU.DBF", "STRU.DBF");
         area_empty = !ws.current().used();
+        // A table made from a CP850 one keeps its code page byte.
+        create_(app, "NEU850.DBF", "STRU.DBF", 0x02);
         usenet(app, "NEU.DBF", true);
         made = ws.current().structure();
     });
     s.wait_exit();
+    EXPECT_EQ(s.read_file("NEU.DBF")[29], 0x01);
+    EXPECT_EQ(s.read_file("NEU850.DBF")[29], 0x02);
     EXPECT_TRUE(area_empty);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0].name, "NAME");

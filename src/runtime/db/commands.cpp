@@ -1,6 +1,7 @@
 // The commands that run over a scope: COUNT, SUM, LOCATE, REPLACE, COPY TO,
 // APPEND FROM, SORT TO and their kin.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <numeric>
 
@@ -267,15 +268,25 @@ long WorkArea::copy_to_sdf(std::string_view dos_path, const Scope& scope, const 
     std::vector<int> pick = pick_fields(*this, fields);
     std::string tmp = host_temp_beside(host);
     File f = File::create(tmp);
-    std::string buf;
+    std::string buf, line;
     std::uint64_t at = 0;
+    // The text file's code page: lines go out as CP437 text converted to it.
+    const TextCodePage text_cp = ws_.settings().text_code_page;
+    const bool raw = !table_->converts() && text_cp == TextCodePage{};
     try {
         long n = scan(scope, [&] {
             const char* rec = record();
+            line.clear();
             for (int i : pick) {
                 const FieldInfo& fi = table_->fields()[static_cast<std::size_t>(i)];
                 if (fi.type == 'M') continue;  // memo texts have no fixed width
-                buf.append(rec + fi.offset, static_cast<std::size_t>(fi.length));
+                line.append(rec + fi.offset, static_cast<std::size_t>(fi.length));
+            }
+            if (raw) {
+                buf += line;
+            } else {
+                convert_bytes(table_->code_page_tables().to437, line.data(), line.size());
+                buf += text_to_file(line, text_cp);
             }
             buf += "\r\n";
             if (buf.size() > (1u << 18)) {
@@ -315,7 +326,8 @@ void WorkArea::copy_structure_extended(std::string_view dos_path) {
                   {{"FIELD_NAME", 'C', 10, 0, 0},
                    {"FIELD_TYPE", 'C', 1, 0, 0},
                    {"FIELD_LEN", 'N', 3, 0, 0},
-                   {"FIELD_DEC", 'N', 3, 0, 0}});
+                   {"FIELD_DEC", 'N', 3, 0, 0}},
+                  table_->code_page());
     for (const auto& f : table_->fields()) {
         std::string rec(w.record_length(), ' ');
         std::string name = f.name;
@@ -392,7 +404,7 @@ long WorkArea::append_from(std::string_view dos_path, const Scope& scope, const 
     if (holder) {
         holder->flush();
         src.close();
-        src.table_ = DbfTable::open(File::open(host, OpenMode::Read), false);
+        src.table_ = DbfTable::open(File::open(host, OpenMode::Read), false, ws_.settings().table_code_page);
         src.host_path_ = host;
         src.shared_ = true;
         src.phantom_.assign(src.table_->record_length(), ' ');
@@ -431,10 +443,26 @@ long WorkArea::append_from(std::string_view dos_path, const Scope& scope, const 
         if (s >= 0) map.push_back({s, t});
     }
     Settings& settings = ws_.settings();
+    // From a table of another code page the texts go by character: what
+    // this table's code page has stays itself, anything else becomes its
+    // nearest equivalent here or '?' (not the byte the one-to-one reading
+    // of the source gives it).
+    const bool recode = src.code_page() != code_page();
+    std::array<unsigned char, 256> across{};
+    if (recode) {
+        const auto by_char = recode_table(src.code_page(), code_page());
+        const CodePageTables& from = code_page_tables(src.code_page());
+        const CodePageTables& to = code_page_tables(code_page());
+        for (int b = 0; b < 256; ++b) across[static_cast<std::size_t>(b)] = to.to437[by_char[from.from437[b]]];
+    }
     return src.scan(scope, [&] {
         std::vector<Value> values;
         values.reserve(map.size());
-        for (const auto& m : map) values.push_back(src.get(m.from));
+        for (const auto& m : map) {
+            values.push_back(src.get(m.from));
+            if (recode && values.back().is_text())
+                convert_bytes(across, values.back().text().data(), values.back().text().size());
+        }
         bool was_deleted = src.deleted();
         append_blank();
         for (std::size_t k = 0; k < map.size(); ++k) {
@@ -460,11 +488,14 @@ long WorkArea::append_from_sdf(std::string_view dos_path, const Scope& scope, co
     std::string line;
     std::uint64_t pos = 0;
     bool end = false;
-    auto take_line = [&](const std::string& l) {
+    const TextCodePage text_cp = ws_.settings().text_code_page;
+    auto take_line = [&](const std::string& file_line) {
         if (limit >= 0 && lines >= limit) {
             end = true;
             return;
         }
+        // Columns count characters of the line as program text.
+        const std::string l = text_from_file(file_line, text_cp);
         ++lines;
         append_blank();
         std::size_t at = 0;

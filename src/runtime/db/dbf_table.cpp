@@ -322,7 +322,7 @@ DbfTable::~DbfTable() {
     }
 }
 
-std::unique_ptr<DbfTable> DbfTable::open(File f, bool writable) {
+std::unique_ptr<DbfTable> DbfTable::open(File f, bool writable, CodePage fallback) {
     std::string path = f.path();
     std::uint64_t size = f.size();
     unsigned char h[32];
@@ -339,6 +339,9 @@ std::unique_ptr<DbfTable> DbfTable::open(File f, bool writable) {
     t->header_length_ = hl;
     t->record_length_ = rl;
     t->code_page_ = h[29];
+    const std::optional<CodePage> named = code_page_from_mark(h[29]);
+    t->cp_known_ = named.has_value();
+    t->cp_ = &xb::code_page_tables(named.value_or(fallback));
 
     std::vector<unsigned char> hdr(hl);
     if (t->file_.read_at(0, hdr.data(), hl) != hl) throw db_error("open error", path);
@@ -609,11 +612,17 @@ Value DbfTable::decode(const char* rec, int i) const {
     const FieldInfo& f = fields_[static_cast<std::size_t>(i)];
     const char* p = rec + f.offset;
     switch (f.type) {
-        case 'C': return Value::chr(std::string(p, static_cast<std::size_t>(f.length)));
+        case 'C':
+            if (converts()) return Value::chr(converted(cp_->to437, std::string_view(p, static_cast<std::size_t>(f.length))));
+            return Value::chr(std::string(p, static_cast<std::size_t>(f.length)));
         case 'N': return Value::number(parse_number(p, f.length), f.length, f.decimals);
         case 'D': return Value::date(date_from_dtos(std::string_view(p, 8)));
         case 'L': return Value::logical(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
-        case 'M': return Value::memo(memo_text(rec, i));
+        case 'M': {
+            std::string text = memo_text(rec, i);
+            if (converts()) convert_bytes(cp_->to437, text.data(), text.size());
+            return Value::memo(std::move(text));
+        }
         default: return Value();
     }
 }
@@ -621,7 +630,9 @@ Value DbfTable::decode(const char* rec, int i) const {
 void DbfTable::decode_into(const char* rec, int i, Value& out) const {
     const FieldInfo& f = fields_[static_cast<std::size_t>(i)];
     if (f.type == 'C' && out.type() == Type::C) {
-        out.text().assign(rec + f.offset, static_cast<std::size_t>(f.length));
+        std::string& t = out.text();
+        t.assign(rec + f.offset, static_cast<std::size_t>(f.length));
+        if (converts() && has_high_bytes(t.data(), t.size())) convert_bytes(cp_->to437, t.data(), t.size());
         return;
     }
     out = decode(rec, i);

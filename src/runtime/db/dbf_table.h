@@ -27,8 +27,10 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/db/field_codec.h"
 #include "runtime/db/workspace.h"
 #include "runtime/os/file.h"
+#include "runtime/value/code_page.h"
 
 namespace xb {
 
@@ -71,12 +73,6 @@ private:
 // The longest memo text the engine reads: the longest text a value may hold.
 inline constexpr std::size_t kMaxMemoText = 1u << 20;
 
-// Bytes of a non-memo field for a value, with REPLACE's conversions:
-// "type mismatch", "data width error".
-std::string encode_field(const FieldInfo& f, const Value& v);
-// The same into out (f.length bytes); out may be overwritten when it throws.
-void encode_field_into(const FieldInfo& f, const Value& v, char* out);
-
 // Field definitions checked and laid out (offsets); throws "argument error"
 // style database errors for impossible definitions.
 std::vector<FieldInfo> layout_fields(const std::vector<FieldInfo>& fields);
@@ -88,7 +84,8 @@ class DbfTable {
 public:
     // Opens host_path; the memo file is opened when the table has M fields
     // or the memo version byte. Throws "open error", "memo file missing".
-    static std::unique_ptr<DbfTable> open(File file, bool writable);
+    // The code page is the one byte 29 names, else fallback.
+    static std::unique_ptr<DbfTable> open(File file, bool writable, CodePage fallback = CodePage::cp437);
     ~DbfTable();
 
     const std::vector<FieldInfo>& fields() const { return fields_; }
@@ -106,7 +103,13 @@ public:
     std::uint32_t count() const { return count_; }
     std::uint16_t record_length() const { return record_length_; }
     std::uint16_t header_length() const { return header_length_; }
+    // Byte 29 as stored, and the code page the table is read and written in.
     std::uint8_t code_page() const { return code_page_; }
+    const CodePageTables& code_page_tables() const { return *cp_; }
+    // False when byte 29 names no code page this engine knows (0 included).
+    bool code_page_known() const { return cp_known_; }
+    // True when text fields need converting (the code page is not CP437).
+    bool converts() const { return !cp_->identity(); }
     bool has_memo_fields() const;
     MemoFile* memo() const { return memo_.get(); }
     File& file() { return file_; }
@@ -184,10 +187,12 @@ public:
     void flush();
     std::string blank_record() const;  // record_length() blanks
 
-    // Value of field i of a record (memo text read from the memo file).
+    // Value of field i of a record (memo text read from the memo file), text
+    // converted to CP437.
     Value decode(const char* rec, int i) const;
     // decode() into out; a text value reuses out's buffer.
     void decode_into(const char* rec, int i, Value& out) const;
+    // The memo text as stored (the table's code page).
     std::string memo_text(const char* rec, int i) const;
     // False when memo_text() would refuse the pointer of memo field i (not
     // a number, past the memo file's end); an empty memo is readable.
@@ -233,6 +238,8 @@ private:
     std::uint16_t record_length_ = 0;
     std::uint8_t version_ = 3;
     std::uint8_t code_page_ = 0;
+    const CodePageTables* cp_ = &xb::code_page_tables(CodePage::cp437);
+    bool cp_known_ = false;
     std::uint32_t per_page_ = 1;   // records of a sequential (large) page
     std::uint32_t per_small_ = 1;  // records of a random-access page
     std::uint32_t last_recno_ = 0;

@@ -280,6 +280,7 @@ void encode_key(const KeySpec& spec, const Value& v, std::uint8_t* out) {
             const std::string& t = v.text();
             std::size_t n = std::min(size, t.size());
             std::memcpy(out, t.data(), n);
+            if (spec.code_page) convert_bytes(spec.code_page->from437, reinterpret_cast<char*>(out), n);
             std::memset(out + n, ' ', size - n);
             return;
         }

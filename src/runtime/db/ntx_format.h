@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/value/code_page.h"
 #include "runtime/value/error.h"
 #include "runtime/value/value.h"
 
@@ -190,6 +191,9 @@ struct KeySpec {
     char type = 'C';  // C N D
     int size = 0;
     int decimals = 0;
+    // Character keys are stored in the table's code page (nullptr: CP437),
+    // so the file orders and matches like one other tools build.
+    const CodePageTables* code_page = nullptr;
 };
 
 // The key spec of an expression whose first value (on the first record, or

@@ -21,6 +21,12 @@ using ntx::Tree;
 
 const std::uint8_t* as_bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 
+// The code page character keys of an area's table are stored in.
+const CodePageTables* key_code_page(const WorkArea& a) {
+    const CodePageTables& t = code_page_tables(a.code_page());
+    return t.identity() ? nullptr : &t;
+}
+
 // Builds a complete index file at `host` through a temporary file beside it:
 // keys of records 1..LASTREC of the area, evaluated with `key`. With
 // packed_temp the records marked deleted are left out, the others numbered
@@ -66,6 +72,7 @@ public:
         char type = v.type() == Type::N ? 'N' : v.type() == Type::D ? 'D' : v.is_text() ? 'C' : 0;
         if (type == 0) throw ntx::corrupted("key type");
         spec_ = ntx::key_spec_of(h, type);
+        spec_.code_page = key_code_page(*table_);
         key_.assign(std::size_t(spec_.size), ' ');
         old_key_.assign(std::size_t(spec_.size), ' ');
     }
@@ -108,6 +115,7 @@ public:
                 t.resize(std::size_t(ks));
             }
             if (exact) t.resize(std::size_t(ks), ' ');
+            if (spec_.code_page) convert_bytes(spec_.code_page->from437, t.data(), t.size());
             bool ok = cursor_->seek(as_bytes(t), int(t.size()));
             res.recno = land(ok);
             res.found = ok && possible && std::memcmp(cursor_->key(), t.data(), t.size()) == 0;
@@ -357,6 +365,7 @@ std::uint64_t index_on(Workspace& ws, int area, std::string_view key, std::strin
         else
             a.go_to(1);
         KeySpec spec = ntx::key_spec_for(expr.eval(ws.env()));
+        spec.code_page = key_code_page(a);
         Header h = Header::for_key(spec.size, spec.decimals, std::string(key), options.unique);
         written = build_file(ws, area, expr, spec, h, host, options);
     } catch (...) {

@@ -9,6 +9,7 @@
 // path; a crash's is removed by the next USE of the target, as the other
 // temporaries of a rewrite.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -32,6 +33,9 @@ struct KeyPart {
     FieldInfo info;
     bool descending, case_blind;
     std::size_t width;
+    // Upper case within the table's code page: keys are the table's own
+    // bytes, so the order is theirs, as other tools sort the table.
+    const std::array<unsigned char, 256>* upper;
 };
 
 double field_number(const char* p, int len) {
@@ -46,7 +50,8 @@ void build_key(const std::vector<KeyPart>& parts, const char* rec, unsigned char
         switch (p.info.type) {
             case 'C':
                 if (p.case_blind) {
-                    for (int i = 0; i < p.info.length; ++i) k[i] = cp437_upper(static_cast<unsigned char>(src[i]));
+                    const auto& up = *p.upper;
+                    for (int i = 0; i < p.info.length; ++i) k[i] = up[static_cast<unsigned char>(src[i])];
                 } else {
                     std::memcpy(k, src, static_cast<std::size_t>(p.info.length));
                 }
@@ -176,7 +181,7 @@ long WorkArea::sort_to(std::string_view dos_path, const std::vector<SortKey>& ke
         const FieldInfo& fi = field(f);
         if (fi.type == 'M') throw Error(ErrorClass::Expression, "type mismatch").in("SORT");
         std::size_t w = fi.type == 'C' ? static_cast<std::size_t>(fi.length) : fi.type == 'N' ? 8 : fi.type == 'D' ? 8 : 1;
-        parts.push_back({f, fi, k.descending, k.case_blind, w});
+        parts.push_back({f, fi, k.descending, k.case_blind, w, &table_->code_page_tables().upper});
         width += w;
     }
     table_->flush();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/db/dbf_table.h"
+#include "runtime/db/field_codec.h"
 #include "runtime/db/scan.h"
 #include "runtime/expr/functions.h"
 #include "runtime/os/filesystem.h"
@@ -135,7 +136,8 @@ std::optional<FieldRef> Workspace::find_field(std::string_view alias, std::strin
     auto& span = span_[static_cast<std::size_t>(n - 1)];
     span = std::max(span, static_cast<std::size_t>(f.offset + f.length));
     if (resolved_areas_) resolved_areas_->push_back(n);
-    return FieldRef{n, i, f.type, f.offset, f.length, f.decimals};
+    const CodePageTables* cp = w.table_->converts() ? &w.table_->code_page_tables() : nullptr;
+    return FieldRef{n, i, f.type, f.offset, f.length, f.decimals, cp};
 }
 
 const char* Workspace::padded_record(std::size_t i, const char* rec) {
@@ -197,11 +199,12 @@ Expression Workspace::compile_in(int n, std::string_view text) {
     }
 }
 
-void Workspace::create_table(std::string_view dos_path, const std::vector<FieldInfo>& fields) {
+void Workspace::create_table(std::string_view dos_path, const std::vector<FieldInfo>& fields,
+                             std::optional<std::uint8_t> code_page_mark) {
     std::string host = table_path(dos_path);
     for (const auto& a : areas_)
         if (a->used() && a->host_path() == host) throw db_error("file in use", host);
-    TableWriter w(host, fields);
+    TableWriter w(host, fields, code_page_mark.value_or(xb::code_page_mark(settings().table_code_page)));
     w.commit();
 }
 
@@ -212,12 +215,13 @@ void Workspace::create_structure_table(std::string_view dos_path) {
                             {"FIELD_DEC", 'N', 3, 0, 0}});
 }
 
-void Workspace::create_from(std::string_view dos_path, std::string_view structure_path) {
+void Workspace::create_from(std::string_view dos_path, std::string_view structure_path,
+                            std::optional<std::uint8_t> code_page_mark) {
     std::string host = table_path(structure_path);
     complete_pending_commit(host);
     File f = File::open(host, OpenMode::Read);
     if (!f.lock(LockKind::Shared)) throw db_error("open error", host);
-    auto t = DbfTable::open(std::move(f), false);
+    auto t = DbfTable::open(std::move(f), false, settings().table_code_page);
     auto col = [&](const char* name) {
         for (std::size_t i = 0; i < t->fields().size(); ++i)
             if (t->fields()[i].name == name) return static_cast<int>(i);
@@ -241,7 +245,7 @@ void Workspace::create_from(std::string_view dos_path, std::string_view structur
         }
         fields.push_back(fi);
     }
-    create_table(dos_path, fields);
+    create_table(dos_path, fields, code_page_mark);
 }
 
 // ---- WorkArea: opening ------------------------------------------------------------
@@ -278,7 +282,7 @@ bool WorkArea::use(std::string_view dos_path, UseMode mode, std::string_view ali
         a = cp437_upper_text(cp437_from_utf8(base));
     }
     if (int other = ws_.area_of(a); other && other != number_) throw misc_error("alias already in use", a);
-    table_ = DbfTable::open(std::move(f), !shared);
+    table_ = DbfTable::open(std::move(f), !shared, ws_.settings().table_code_page);
     ws_.table_bound(number_);
     alias_ = a;
     host_path_ = host;
@@ -356,6 +360,10 @@ std::vector<FieldInfo> WorkArea::structure() const {
 std::uint32_t WorkArea::lastrec() const { return table_ ? table_->count() : 0; }
 
 bool WorkArea::deleted() const { return table_ && !eof_ && record()[0] == '*'; }
+
+CodePage WorkArea::code_page() const { return table_ ? table_->code_page_tables().cp : CodePage::cp437; }
+bool WorkArea::code_page_known() const { return table_ && table_->code_page_known(); }
+std::uint8_t WorkArea::code_page_mark() const { return table_ ? table_->code_page() : 0; }
 
 
 std::size_t WorkArea::record_length() const { return table_ ? table_->record_length() : 0; }
@@ -732,7 +740,9 @@ std::string WorkArea::memo(int index) const {
     const FieldInfo& f = field(index);
     if (f.type != 'M') return table_->decode(record(), index).text();
     if (eof_) return "";
-    return table_->memo_text(record(), index);
+    std::string text = table_->memo_text(record(), index);
+    if (table_->converts()) convert_bytes(table_->code_page_tables().to437, text.data(), text.size());
+    return text;
 }
 
 bool WorkArea::memo_readable(int index) const {
@@ -740,318 +750,6 @@ bool WorkArea::memo_readable(int index) const {
     if (field(index).type != 'M' || eof_) return true;
     return table_->memo_readable(record(), index);
 }
-
-namespace {
-
-Error type_mismatch(const FieldInfo& f, const Value& v) {
-    Error e(ErrorClass::Expression, "type mismatch");
-    e.operation = "REPLACE " + f.name;
-    e.operands.push_back(v);
-    return e;
-}
-
-}  // namespace
-
-namespace {
-
-// "00" to "99".
-constexpr char kTwoDigits[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Stores of blanks and copies of short runs (field widths) as a few
-// overlapping word moves: cheaper than library calls for sizes this small.
-// The empty asm keeps the compiler from turning the loops back into such
-// calls.
-constexpr char kBlanks16[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-
-[[gnu::always_inline]] inline void blank_run(char* p, std::size_t n) {
-    if (n >= 16) {
-        for (; n > 16; n -= 16, p += 16) {
-            std::memcpy(p, kBlanks16, 16);
-            asm("" : "+r"(p));
-        }
-        std::memcpy(p + n - 16, kBlanks16, 16);
-    } else if (n >= 8) {
-        std::memcpy(p, kBlanks16, 8);
-        std::memcpy(p + n - 8, kBlanks16, 8);
-    } else if (n >= 4) {
-        std::memcpy(p, kBlanks16, 4);
-        std::memcpy(p + n - 4, kBlanks16, 4);
-    } else if (n) {
-        p[0] = p[n / 2] = p[n - 1] = ' ';
-    }
-}
-
-// Copies n bytes; dst and src do not overlap.
-[[gnu::always_inline]] inline void copy_run(char* dst, const char* src, std::size_t n) {
-    if (n >= 16) {
-        char w[16];
-        for (; n > 16; n -= 16, dst += 16, src += 16) {
-            std::memcpy(w, src, 16);
-            std::memcpy(dst, w, 16);
-            asm("" : "+r"(dst));
-        }
-        std::memcpy(w, src + n - 16, 16);
-        std::memcpy(dst + n - 16, w, 16);
-    } else if (n >= 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, src, 8);
-        std::memcpy(&b, src + n - 8, 8);
-        std::memcpy(dst, &a, 8);
-        std::memcpy(dst + n - 8, &b, 8);
-    } else if (n >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, src, 4);
-        std::memcpy(&b, src + n - 4, 4);
-        std::memcpy(dst, &a, 4);
-        std::memcpy(dst + n - 4, &b, 4);
-    } else if (n) {
-        const char a = src[0], b = src[n / 2], c = src[n - 1];
-        dst[0] = a;
-        dst[n / 2] = b;
-        dst[n - 1] = c;
-    }
-}
-
-// Writes the digits of x ending before end (at least one); returns the
-// first one written.
-[[gnu::always_inline]] inline char* put_digits(std::uint32_t x, char* end) {
-    while (x >= 100) {
-        const std::uint32_t r = x % 100;
-        x /= 100;
-        end -= 2;
-        std::memcpy(end, kTwoDigits + 2 * r, 2);
-    }
-    if (x >= 10) {
-        end -= 2;
-        std::memcpy(end, kTwoDigits + 2 * x, 2);
-    } else {
-        *--end = static_cast<char>('0' + x);
-    }
-    return end;
-}
-
-// Writes the last dec digits of n as decimals behind a point, ending before
-// end, and leaves the whole part in n; returns the first byte written.
-template <class Units>
-[[gnu::always_inline]] inline char* put_decimals(Units& n, int dec, char* end) {
-    int k = dec;
-    for (; k >= 2; k -= 2) {
-        const auto r = static_cast<unsigned>(n % 100);
-        n /= 100;
-        end -= 2;
-        std::memcpy(end, kTwoDigits + 2 * r, 2);
-    }
-    if (k) {
-        *--end = static_cast<char>('0' + n % 10);
-        n /= 10;
-    }
-    if (dec) *--end = '.';
-    return end;
-}
-
-// Powers of ten up to 10^19.
-constexpr std::uint64_t kPow10u[] = {1ull,
-                                     10ull,
-                                     100ull,
-                                     1000ull,
-                                     10000ull,
-                                     100000ull,
-                                     1000000ull,
-                                     10000000ull,
-                                     100000000ull,
-                                     1000000000ull,
-                                     10000000000ull,
-                                     100000000000ull,
-                                     1000000000000ull,
-                                     10000000000000ull,
-                                     100000000000000ull,
-                                     1000000000000000ull,
-                                     10000000000000000ull,
-                                     100000000000000000ull,
-                                     1000000000000000000ull,
-                                     10000000000000000000ull};
-
-// Number of decimal digits of x (1 for 0).
-inline int digit_count(std::uint64_t x) {
-    x |= 1;  // same digit count, and clz needs a non-zero operand
-    const int t = ((64 - __builtin_clzll(x)) * 1233) >> 12;  // about log10(2^bits)
-    return t + 1 - static_cast<int>(x < kPow10u[t]);
-}
-
-// fast_number for n of 2^32 units of the last decimal or more: rounded
-// from its exact fraction, digits in 64 bits.
-[[gnu::noinline]] bool fast_number_wide(bool negative, double scaled, int len, int dec, char* out) {
-    if (!(scaled < 9e18)) return false;  // would not fit the integer
-    std::uint64_t n = static_cast<std::uint64_t>(scaled);
-    const double frac = scaled - static_cast<double>(n);
-    if (std::fabs(frac - 0.5) < 0.000001) return false;
-    n += frac >= 0.5 ? 1 : 0;
-    // Digits before the point (at least one), the point and decimals, the sign.
-    const int digits = std::max(digit_count(n), dec + 1);
-    if (digits + (dec ? 1 : 0) + (negative ? 1 : 0) > len) return false;
-    char* o = put_decimals(n, dec, out + len);
-    if (n <= UINT32_MAX) {
-        o = put_digits(static_cast<std::uint32_t>(n), o);
-    } else {  // below 10^15 + 1: the upper part fits 32 bits
-        char* stop = o - 8;
-        o = put_digits(static_cast<std::uint32_t>(n % 100000000u), o);
-        while (o > stop) *--o = '0';
-        o = put_digits(static_cast<std::uint32_t>(n / 100000000u), o);
-    }
-    if (negative) *--o = '-';
-    blank_run(out, static_cast<std::size_t>(o - out));
-    return true;
-}
-
-// Writes |v| rounded to dec places into out (right-aligned in len) when the
-// rounding is unambiguous and the digits fit; false sends the caller to
-// format_number, which settles halves and overflow. Nothing is written
-// when it returns false. The digits go straight into out, right to left,
-// once the width is known to fit. The work is laid out for short
-// dependency chains: the rounding, the width test and the blanks do not
-// wait for each other.
-[[gnu::always_inline]] inline bool fast_number(double v, int len, int dec, char* out) {
-    static const double pow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (static_cast<unsigned>(dec) > 9) return false;
-    const bool negative = v < 0;
-    const double a = std::fabs(v);
-    if (!(a < 1e15)) return false;  // also NaN
-    const double scaled = a * pow10[dec];
-    if (!(scaled < 4294967295.0)) return fast_number_wide(negative, scaled, len, dec, out);
-    // The exact fraction only decides whether the rounding is ambiguous
-    // (one comparison: the side of the half is random). Below 2^32 the
-    // rounded sum scaled + 0.5 errs by less than 2^-21, so outside that
-    // window it truncates to the correctly rounded units.
-    const double frac = scaled - static_cast<double>(static_cast<std::uint32_t>(scaled));
-    if (std::fabs(frac - 0.5) < 0.000001) return false;
-    std::uint32_t n = static_cast<std::uint32_t>(scaled + 0.5);
-    if (n == 0 && negative) return false;  // "-0.00" or "0.00": format_number decides
-    // Room for the digits before the point: at least one, and n below
-    // 10^(that room + dec).
-    const int room = len - (dec ? dec + 1 : 0) - (negative ? 1 : 0);
-    if (room < 1 || n >= kPow10u[std::min(room + dec, 19)]) return false;
-    blank_run(out, static_cast<std::size_t>(len));
-    char* o = put_decimals(n, dec, out + len);
-    o = put_digits(n, o);
-    if (negative) o[-1] = '-';
-    return true;
-}
-
-// The rare paths, kept out of line so that the common encodings stay small.
-[[noreturn, gnu::noinline, gnu::cold]] void throw_type_mismatch(const FieldInfo& f, const Value& v) {
-    throw type_mismatch(f, v);
-}
-
-[[gnu::noinline]] void encode_number_formatted(const FieldInfo& f, const Value& v, char* out) {
-    std::string s = format_number(v.number_value(), f.length, f.decimals);
-    if (s.find('*') != std::string::npos || static_cast<int>(s.size()) != f.length) {
-        Error e = db_error("data width error", f.name);
-        e.operands.push_back(v);
-        throw e;
-    }
-    std::memcpy(out, s.data(), s.size());
-}
-
-[[gnu::noinline]] void encode_odd_date(long julian, char* out) {
-    std::memset(out, ' ', 8);
-    if (julian > 0) {
-        std::string s = date_to_dtos(julian);
-        std::memcpy(out, s.data(), std::min<std::size_t>(8, s.size()));
-    }
-}
-
-inline void two_digits(int n, char* out) { std::memcpy(out, kTwoDigits + 2 * n, 2); }
-
-// The field encodings of REPLACE (C cut or padded, D as yyyymmdd, L as T
-// or F); numbers go through fast_number.
-[[gnu::always_inline]] inline void encode_text(const std::string& s, std::size_t len, char* out) {
-    // Blanks over the whole field first: its width is the same on every
-    // record, so only the copy depends on the text's length.
-    blank_run(out, len);
-    copy_run(out, s.data(), std::min(s.size(), len));
-}
-
-inline void put_yyyymmdd(int y, int m, int d, char* out) {
-    two_digits(y / 100, out);
-    two_digits(y % 100, out + 2);
-    two_digits(m, out + 4);
-    two_digits(d, out + 6);
-}
-
-// Dates the inline conversion does not cover, and those without a calendar
-// date of four digits.
-[[gnu::noinline]] void encode_date_general(long j, char* out) {
-    int y = 0, m = 0, d = 0;
-    if (j > 0) ymd_from_julian(j, y, m, d);
-    if (j <= 0 || y < 0 || y > 9999) {
-        encode_odd_date(j, out);
-        return;
-    }
-    put_yyyymmdd(y, m, d, out);
-}
-
-inline void encode_date(long j, char* out) {
-    int y, m, d;
-    if (ymd_from_julian_fast(j, y, m, d) && y >= 0 && y <= 9999) {
-        put_yyyymmdd(y, m, d, out);
-        return;
-    }
-    encode_date_general(j, out);
-}
-
-// Whether encode_field_into accepts a value of this type for the field.
-inline bool type_fits(const FieldInfo& f, const Value& v) {
-    switch (f.type) {
-        case 'C': return v.is_text();
-        case 'N': return v.type() == Type::N;
-        case 'D': return v.type() == Type::D;
-        case 'L': return v.type() == Type::L;
-        default: return false;
-    }
-}
-
-// encode_field_into for a value whose type fits; may still raise "data
-// width error", before it writes anything.
-inline void encode_fitting(const FieldInfo& f, const Value& v, char* out) {
-    switch (f.type) {
-        case 'C': encode_text(v.text(), static_cast<std::size_t>(f.length), out); return;
-        case 'N':
-            if (!fast_number(v.number_value(), f.length, f.decimals, out)) encode_number_formatted(f, v, out);
-            return;
-        case 'D': encode_date(v.julian(), out); return;
-        default:  // 'L'
-            out[0] = v.logical_value() ? 'T' : 'F';
-            return;
-    }
-}
-
-}  // namespace
-
-void encode_field_into(const FieldInfo& f, const Value& v, char* out) {
-    if (!type_fits(f, v)) throw_type_mismatch(f, v);
-    encode_fitting(f, v, out);
-}
-
-std::string encode_field(const FieldInfo& f, const Value& v) {
-    std::string s(static_cast<std::size_t>(f.type == 'M' ? 10 : f.length), ' ');
-    encode_field_into(f, v, s.data());
-    return s;
-}
-
-namespace {
-
-// The encoders put() hands over to last, out of line, so that put() itself
-// needs no saved registers.
-[[gnu::noinline]] void put_number(const Value& v, const DbfTable::Slot& s, const FieldInfo& f, char* out) {
-    if (!fast_number(v.number_value(), s.length, s.decimals, out)) encode_number_formatted(f, v, out);
-}
-
-[[gnu::noinline]] void put_date(long julian, char* out) { encode_date(julian, out); }
-
-}  // namespace
 
 void WorkArea::put(int index, const Value& v) {
     // The common case in one test: an exclusive table on the record changed
@@ -1070,15 +768,17 @@ void WorkArea::put(int index, const Value& v) {
             switch (s->type) {
                 case 'C':
                     if (!v.is_text()) break;
-                    encode_text(v.text(), s->length, out);
+                    field_codec::encode_text(v.text(), s->length, out);
+                    if (t->converts()) [[unlikely]]
+                        convert_bytes(t->code_page_tables().from437, out, std::min<std::size_t>(v.text().size(), s->length));
                     return;
                 case 'N':
                     if (v.type() != Type::N) break;
-                    put_number(v, *s, t->fields()[static_cast<std::size_t>(index)], out);
+                    field_codec::put_number(v, s->length, s->decimals, t->fields()[static_cast<std::size_t>(index)], out);
                     return;
                 case 'D':
                     if (v.type() != Type::D) break;
-                    put_date(v.julian(), out);
+                    field_codec::put_date(v.julian(), out);
                     return;
                 case 'L':
                     if (v.type() != Type::L) break;
@@ -1100,18 +800,23 @@ void WorkArea::put_general(int index, const Value& v) {
     if (eof_) return;
     char bytes[256];
     if (f.type == 'M') {
-        if (!v.is_text()) throw type_mismatch(f, v);
+        if (!v.is_text()) throw field_codec::type_mismatch(f, v);
         if (!table_->memo()) throw db_error("memo file missing", alias_);
         if (v.text().empty()) {
             std::memset(bytes, ' ', 10);
         } else {
             char buf[16];
-            std::snprintf(buf, sizeof buf, "%10u", table_->memo()->append(v.text()));
+            const std::uint32_t block =
+                table_->converts() ? table_->memo()->append(converted(table_->code_page_tables().from437, v.text()))
+                                   : table_->memo()->append(v.text());
+            std::snprintf(buf, sizeof buf, "%10u", block);
             std::memcpy(bytes, buf, 10);
         }
     } else {
         // Encoded aside first: a refused value leaves the record untouched.
         encode_field_into(f, v, bytes);
+        if (f.type == 'C' && table_->converts())
+            convert_bytes(table_->code_page_tables().from437, bytes, static_cast<std::size_t>(f.length));
     }
     for (auto& o : orders_) o->before_change(recno_);
     char* rec = table_->modify(recno_);
@@ -1234,7 +939,7 @@ void WorkArea::rewrite(bool keep_records) {
     }
     table_.reset();  // releases the old file (and its lock) after the commit
     rec_ = nullptr;
-    table_ = DbfTable::open(std::move(f), true);
+    table_ = DbfTable::open(std::move(f), true, ws_.settings().table_code_page);
     ws_.table_bound(number_);
     phantom_.assign(table_->record_length(), ' ');
     for (std::size_t i = 0; i < orders_.size(); ++i) {

@@ -49,6 +49,7 @@
 #include "runtime/db/index_order.h"
 #include "runtime/expr/environment.h"
 #include "runtime/expr/expression.h"
+#include "runtime/value/code_page.h"
 #include "runtime/value/error.h"
 #include "runtime/value/value.h"
 
@@ -111,6 +112,12 @@ public:
     std::string dbf() const;
     const std::string& host_path() const { return host_path_; }
     bool shared() const { return shared_; }
+    // The open table's code page: the one its language-driver byte names,
+    // else the default (code_page_known() false); code_page_mark() is the
+    // byte as stored, for tables made from this one. CP437 and 0 when closed.
+    CodePage code_page() const;
+    bool code_page_known() const;
+    std::uint8_t code_page_mark() const;
 
     // ---- opening and closing -------------------------------------------
     // USE: ".DBF" is added to a bare name, the memo file opened with it.
@@ -359,13 +366,18 @@ public:
 
     // ---- tables without a work area -----------------------------------------
     // Creates an empty table (and memo file when it has M fields); replaces an
-    // existing one atomically. Field rules as in the file format.
-    void create_table(std::string_view dos_path, const std::vector<FieldInfo>& fields);
+    // existing one atomically. Field rules as in the file format. A table
+    // made from another passes that table's language-driver byte
+    // (WorkArea::code_page_mark()); without one the table gets the byte of
+    // the default code page (Settings::table_code_page).
+    void create_table(std::string_view dos_path, const std::vector<FieldInfo>& fields,
+                      std::optional<std::uint8_t> code_page_mark = std::nullopt);
     // CREATE: the empty structure table FIELD_NAME C10, FIELD_TYPE C1,
     // FIELD_LEN N3, FIELD_DEC N3.
     void create_structure_table(std::string_view dos_path);
     // CREATE ... FROM: the table described by a structure table.
-    void create_from(std::string_view dos_path, std::string_view structure_path);
+    void create_from(std::string_view dos_path, std::string_view structure_path,
+                     std::optional<std::uint8_t> code_page_mark = std::nullopt);
     // Host path a table name resolves to (".DBF" added to a bare name, SET
     // DEFAULT honoured).
     std::string table_path(std::string_view dos_path, std::string_view ext = ".DBF") const;

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/value/code_page.h"
 #include "runtime/value/settings.h"
 #include "runtime/value/value.h"
 
@@ -38,6 +39,9 @@ struct FieldRef {
     int offset = 0;     // byte offset in the record (the deletion flag is byte 0)
     int length = 0;
     int decimals = 0;
+    // The table's code page when it is not CP437: text read from the record
+    // bytes is converted through it (nullptr: the bytes are CP437).
+    const CodePageTables* code_page = nullptr;
 };
 
 class Environment {

@@ -81,6 +81,24 @@ Value apply_negate(const Value& a, bool minus);
 // ordering that goes with it.
 bool text_equal(std::string_view a, std::string_view b, bool exact);
 int text_compare(std::string_view a, std::string_view b, bool exact);
+// text_compare with the bytes of each side taken through a byte map first
+// (the text of a table in another code page compared as CP437).
+template <class MapA, class MapB>
+int text_compare_by(std::string_view a, MapA&& ma, std::string_view b, MapB&& mb, bool exact) {
+    if (exact) {
+        while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
+        while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+    }
+    std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned x = ma(static_cast<unsigned char>(a[i])), y = mb(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    if (a.size() < b.size()) return -1;
+    // b is a proper prefix of a: equal unless the comparison is exact.
+    return exact ? 1 : 0;
+}
 // Numbers equal within binary noise (0.1 + 0.2 = 0.3).
 bool numbers_equal(double a, double b);
 

@@ -186,12 +186,28 @@ public:
         return Value::chr(std::string(eval_text(env, buf)));
     }
     std::string_view eval_text(Environment& env, std::string& buf) const override {
+        std::string_view raw = raw_text(env, buf);
+        if (!ref_.code_page || !has_high_bytes(raw.data(), raw.size())) return raw;
+        // A table in another code page: the text as CP437.
+        buf.assign(raw);
+        convert_bytes(ref_.code_page->to437, buf.data(), buf.size());
+        return buf;
+    }
+    // The field's bytes as stored (blanks in buf when the area has none).
+    std::string_view raw_text(Environment& env, std::string& buf) const {
         const char* p = bytes(env);
-        if (p) return std::string_view(p, static_cast<std::size_t>(ref_.length));
-        buf.assign(static_cast<std::size_t>(ref_.length), ' ');
+        const auto len = static_cast<std::size_t>(ref_.length);
+        if (p) return std::string_view(p, len);
+        buf.assign(len, ' ');
         return buf;
     }
 };
+
+// A character field read from a table in another code page, or nullptr.
+const FieldC* converting_field(const Node* n) {
+    auto* f = dynamic_cast<const FieldC*>(n);
+    return f && f->ref().code_page ? f : nullptr;
+}
 
 class FieldN final : public FieldNode {
 public:
@@ -470,6 +486,11 @@ public:
     FieldTextConstRelation(Op op, NodePtr field, NodePtr constant, std::string c)
         : Node('L', depth_of({field.get(), constant.get()})), op_(op), field_(std::move(field)),
           constant_(std::move(constant)), c_(std::move(c)) {
+        // A field of a table in another code page is compared in the
+        // table's own bytes: the conversion is one to one, so the answers
+        // are the same, and no record is converted.
+        if (const CodePageTables* cp = static_cast<const FieldNode&>(*field_).ref().code_page)
+            convert_bytes(cp->from437, c_.data(), c_.size());
         trimmed_ = c_.size();
         while (trimmed_ > 0 && c_[trimmed_ - 1] == ' ') --trimmed_;
         // A prefix of at most 8 bytes within a field at least 8 long is one
@@ -692,6 +713,77 @@ private:
     NodePtr a_, b_;
 };
 
+// A text relation with a character field of a table in another code page
+// on one side, decided on the field's own bytes so that no record text is
+// converted: the conversion is one to one, so equality and $ hold between
+// the field's bytes and the other side in the table's bytes; an order
+// compares the field's bytes through the conversion as it goes.
+class CodePageFieldRelation final : public Node {
+public:
+    CodePageFieldRelation(Op op, NodePtr a, NodePtr b, bool field_left)
+        : Node('L', depth_of({a.get(), b.get()})), op_(op), a_(std::move(a)), b_(std::move(b)),
+          field_left_(field_left) {
+        const auto& f = static_cast<const FieldNode&>(field_left_ ? *a_ : *b_);
+        cp_ = f.ref().code_page;
+        if (auto* lit = dynamic_cast<const Literal*>(field_left_ ? b_.get() : a_.get())) {
+            literal_ = true;
+            other_in_table_ = converted(cp_->from437, lit->value().text());
+        }
+    }
+    Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
+    bool eval_bool(Environment& env) const override {
+        const auto& f = static_cast<const FieldNode&>(field_left_ ? *a_ : *b_);
+        const auto len = static_cast<std::size_t>(f.ref().length);
+        const char* p = f.field_bytes(env);
+        std::string blank;
+        if (!p) {
+            blank.assign(len, ' ');
+            p = blank.data();
+        }
+        const std::string_view field(p, len);
+        std::string buf;
+        const std::string_view other = (field_left_ ? *b_ : *a_).eval_text(env, buf);
+        const bool exact = env.settings().exact;
+        if (op_ == Op::Lt || op_ == Op::Gt || op_ == Op::Le || op_ == Op::Ge) {
+            const auto& to437 = cp_->to437;
+            auto table = [&to437](unsigned c) -> unsigned { return to437[c]; };
+            auto same = [](unsigned c) { return c; };
+            int c = field_left_ ? text_compare_by(field, table, other, same, exact)
+                                : text_compare_by(other, same, field, table, exact);
+            return holds(op_, c);
+        }
+        std::string conv;
+        std::string_view t = other_in_table_;
+        if (!literal_) {
+            conv = converted(cp_->from437, other);
+            t = conv;
+        }
+        const std::string_view x = field_left_ ? field : t, y = field_left_ ? t : field;
+        switch (op_) {
+        case Op::ExactEq: return x == y;
+        case Op::Eq: return text_equal(x, y, exact);
+        case Op::Ne: return !text_equal(x, y, exact);
+        case Op::In: return !x.empty() && y.find(x) != std::string_view::npos;
+        default: return false;
+        }
+    }
+
+private:
+    Op op_;
+    NodePtr a_, b_;
+    bool field_left_;
+    const CodePageTables* cp_ = nullptr;
+    bool literal_ = false;
+    std::string other_in_table_;  // a literal other side in the table's bytes
+};
+
+// The relation above when exactly one operand is such a field.
+NodePtr code_page_field_relation(Op op, NodePtr& a, NodePtr& b) {
+    const bool fa = converting_field(a.get()) != nullptr, fb = converting_field(b.get()) != nullptr;
+    if (fa == fb) return nullptr;
+    return std::make_unique<CodePageFieldRelation>(op, std::move(a), std::move(b), fa);
+}
+
 class Concat final : public Node {
 public:
     Concat(NodePtr a, NodePtr b) : Node('C', depth_of({a.get(), b.get()})), a_(std::move(a)), b_(std::move(b)) {}
@@ -866,15 +958,32 @@ class SliceCall final : public Call {
 public:
     enum Kind { Substr, Left, Right };
     SliceCall(const Function* fn, std::string name, std::vector<NodePtr> args, int depth, Kind kind)
-        : Call(fn, std::move(name), std::move(args), 'C', depth), kind_(kind) {}
+        : Call(fn, std::move(name), std::move(args), 'C', depth), kind_(kind),
+          field_(converting_field(args_[0].get())) {}
     Value eval(Environment& env) const override {
         std::string buf;
         return Value::chr(std::string(eval_text(env, buf)));
     }
     std::string_view eval_text(Environment& env, std::string& buf) const override {
-        std::string_view s = args_[0]->eval_text(env, buf);
+        // A field of a table in another code page is sliced in its own bytes
+        // (one byte a character in both), and only the slice is converted.
+        bool general = false;
+        if (!field_) return slice(env, args_[0]->eval_text(env, buf), buf, general);
+        std::string_view part = slice(env, field_->raw_text(env, buf), buf, general);
+        if (general || !has_high_bytes(part.data(), part.size())) return part;
+        std::string text(part);
+        convert_bytes(field_->ref().code_page->to437, text.data(), text.size());
+        buf = std::move(text);
+        return buf;
+    }
+
+private:
+    // The slice of s; general is set when the general call made it (its
+    // text is converted already).
+    std::string_view slice(Environment& env, std::string_view s, std::string& buf, bool& general) const {
         long n1 = 0, n2 = 0;
         if (!position(env, 1, n1) || (args_.size() > 2 && !position(env, 2, n2))) {
+            general = true;
             hold(buf, Call::eval(env).text());
             return buf;
         }
@@ -898,7 +1007,6 @@ public:
         return s;
     }
 
-private:
     // The argument as the library reads counts and positions: truncated
     // toward zero and clamped to +-1e9. False for NaN.
     bool position(Environment& env, std::size_t i, long& out) const {
@@ -910,6 +1018,7 @@ private:
         return true;
     }
     Kind kind_;
+    const FieldC* field_;  // the text argument when it needs converting
 };
 
 // UPPER(field) or LOWER(field) compared with a constant text by = == !=:
@@ -921,8 +1030,12 @@ public:
         : Node('L', depth_of({call.get(), constant.get()})), op_(op), call_(std::move(call)),
           constant_(std::move(constant)), c_(std::move(c)) {
         const auto& t = static_cast<const TextCall&>(*call_);
-        table_ = t.kind() == TextCall::Upper ? &cp437_upper_table : &cp437_lower_table;
         field_ = static_cast<const FieldNode*>(&t.arg());
+        // The case map applies to the CP437 text: for a table in another
+        // code page the conversion goes in front of it, in one table.
+        const auto& cases = t.kind() == TextCall::Upper ? cp437_upper_table : cp437_lower_table;
+        const CodePageTables* cp = field_->ref().code_page;
+        for (int b = 0; b < 256; ++b) table_[static_cast<std::size_t>(b)] = cases[cp ? cp->to437[b] : b];
         trimmed_ = c_.size();
         while (trimmed_ > 0 && c_[trimmed_ - 1] == ' ') --trimmed_;
     }
@@ -950,7 +1063,7 @@ public:
 
 private:
     bool same(const char* p, std::size_t n) const {
-        const auto& t = *table_;
+        const auto& t = table_;
         for (std::size_t i = 0; i < n; ++i)
             if (static_cast<char>(t[static_cast<unsigned char>(p[i])]) != c_[i]) return false;
         return true;
@@ -959,7 +1072,7 @@ private:
     NodePtr call_, constant_;
     std::string c_;
     std::size_t trimmed_;
-    const std::array<unsigned char, 256>* table_;
+    std::array<unsigned char, 256> table_;
     const FieldNode* field_;
 };
 
@@ -1059,12 +1172,18 @@ NodePtr make_binary(Op op, NodePtr a, NodePtr b) {
     case Op::Ge:
         if (NodePtr n = field_constant_relation(op, a, b)) return n;
         if (NodePtr n = case_field_constant_relation(op, a, b)) return n;
-        if (is_text_type(ta) && is_text_type(tb)) return std::make_unique<TextRelation>(op, std::move(a), std::move(b));
+        if (is_text_type(ta) && is_text_type(tb)) {
+            if (NodePtr n = code_page_field_relation(op, a, b)) return n;
+            return std::make_unique<TextRelation>(op, std::move(a), std::move(b));
+        }
         if (ta == tb && (ta == 'N' || ta == 'D' || ta == 'L'))
             return std::make_unique<NumRelation>(op, ta, std::move(a), std::move(b));
         break;
     case Op::In:
-        if (is_text_type(ta) && is_text_type(tb)) return std::make_unique<TextRelation>(op, std::move(a), std::move(b));
+        if (is_text_type(ta) && is_text_type(tb)) {
+            if (NodePtr n = code_page_field_relation(op, a, b)) return n;
+            return std::make_unique<TextRelation>(op, std::move(a), std::move(b));
+        }
         break;
     case Op::Add:
         if (is_text_type(ta) && is_text_type(tb)) return std::make_unique<Concat>(std::move(a), std::move(b));

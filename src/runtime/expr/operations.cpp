@@ -100,19 +100,8 @@ bool text_equal(std::string_view a, std::string_view b, bool exact) {
 }
 
 int text_compare(std::string_view a, std::string_view b, bool exact) {
-    if (exact) {
-        while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
-        while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
-    }
-    std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    if (a.size() < b.size()) return -1;
-    // b is a proper prefix of a: equal unless the comparison is exact.
-    return exact ? 1 : 0;
+    auto same = [](unsigned c) { return c; };
+    return text_compare_by(a, same, b, same, exact);
 }
 
 char binary_result_type(Op op, char a, char b) {

@@ -134,6 +134,11 @@ void Printer::write(const std::string& bytes) {
     }
 }
 
+std::string Printer::text_bytes(std::string_view text) const {
+    if (!settings_ || settings_->text_code_page == TextCodePage{}) return std::string(text);
+    return text_to_file(text, settings_->text_code_page);
+}
+
 void Printer::say(int row, int col, std::string_view text) {
     if (row < 0) row = 0;
     if (col < 0) col = 0;
@@ -153,14 +158,14 @@ void Printer::say(int row, int col, std::string_view text) {
         c = 0;
     }
     out.append(static_cast<std::size_t>(col - c), ' ');
-    out.append(text);
+    out.append(text_bytes(text));
     write(out);
     prow_ = row;
     pcol_ = col + static_cast<int>(text.size());
 }
 
 void Printer::out(std::string_view text) {
-    write(std::string(text));
+    write(text_bytes(text));
     pcol_ += static_cast<int>(text.size());
 }
 

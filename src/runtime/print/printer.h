@@ -27,6 +27,7 @@
 #include "runtime/os/command_pipe.h"
 #include "runtime/os/file.h"
 #include "runtime/value/error_handlers.h"
+#include "runtime/value/settings.h"
 
 namespace xb {
 
@@ -46,6 +47,9 @@ public:
     // default) for the file "LPT1.PRN" in the current directory. The program
     // passes the user's setting in (RuntimeOptions::lpt1).
     void set_port(std::string target) { port_ = std::move(target); }
+    // The settings whose text code page printed text is converted to
+    // (nullptr: CP437 as it stands). PROW()/PCOL() count characters.
+    void use_settings(const Settings* settings) { settings_ = settings; }
 
     // SET DEVICE TO PRINTER (true) / SCREEN (false).
     void set_device(bool printer) { device_printer_ = printer; }
@@ -86,11 +90,14 @@ private:
     void ensure_open();
     void write(const std::string& bytes);
     void write_once(const std::string& bytes);
+    // Program text as the printer's bytes (the text code page).
+    std::string text_bytes(std::string_view text) const;
     [[noreturn]] void fail(const std::string& what, int err);
     std::string host_of(std::string_view dos_name) const;
 
     FileSystem* fs_;
     ErrorHandlers* handlers_;
+    const Settings* settings_ = nullptr;
     bool device_printer_ = false;
     Kind kind_ = Kind::None;
     File file_;

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "runtime/value/code_page.h"
+
 namespace xb {
 
 enum class DateFormat { American, German, British, Ansi };
@@ -24,6 +26,12 @@ struct Settings {
     bool cancel = true;        // SETCANCEL: Alt-C ends the program
     bool insert = false;       // READINSERT(): insert mode of READ and MEMOEDIT
     std::string default_dir;   // SET DEFAULT TO, a DOS path ("" = current)
+    // Code pages, chosen by the program at start. table_code_page: tables
+    // whose language-driver byte is 0 or unknown, and new tables made from
+    // nothing. text_code_page: text files written and read (printer output,
+    // MEMOREAD/MEMOWRIT, export, import).
+    CodePage table_code_page = CodePage::cp437;
+    TextCodePage text_code_page;
 };
 
 }  // namespace xb
