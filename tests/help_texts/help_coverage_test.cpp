@@ -81,6 +81,19 @@ std::vector<CodeUse> codes_in_sources() {
     return uses;
 }
 
+// The procedure names the sources declare (xb::Proc guards): the names HELP
+// is called with.
+std::set<std::string> procedures_in_sources() {
+    const std::regex guard(R"re(xb::Proc\s+\w+\s*\([^,]+,\s*"([^"]+)")re");
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(KARTEO_SOURCE_DIR) / "src")) {
+        if (entry.path().extension() != ".cpp") continue;
+        const std::string text = read(entry.path());
+        for (std::sregex_iterator m(text.begin(), text.end(), guard), end; m != end; ++m) names.insert((*m)[1].str());
+    }
+    return names;
+}
+
 // Row and column of every pop-up menu the sources open with literal numbers.
 std::vector<CodeUse> popup_codes_in_sources() {
     const std::regex call(R"re(togglemenu\s*\([^;]*,\s*([0-9]+)\s*,\s*([0-9]+)\s*\))re");
@@ -112,6 +125,25 @@ TEST(HelpCoverage, EveryHelpCodeOfTheSourcesHasAnEntry) {
     for (const auto& u : uses) seen.insert(u.code);
     for (const char* known : {"P1_1", "P1_8", "P2_1", " "}) EXPECT_TRUE(seen.count(known)) << known;
     for (const auto& u : uses) EXPECT_TRUE(codes.count(u.code)) << "no help text for \"" << u.code << "\" (" << u.where << ")";
+}
+
+// A text is reachable only under the name of a procedure that waits: each
+// code the sources set has an entry naming one of their procedures.
+TEST(HelpCoverage, EveryHelpCodeHasAnEntryOfAProcedureOfTheSources) {
+    const auto procs = procedures_in_sources();
+    for (const char* known : {"MAKEMENU", "CHANGEDIR", "DIRSMALL", "DBFBROWSE"}) EXPECT_TRUE(procs.count(known)) << known;
+    std::set<std::string> codes;
+    for (const auto& u : codes_in_sources()) codes.insert(u.code);
+    for (const auto& code : codes) {
+        std::string named;
+        bool reachable = false;
+        for (const auto& e : shipped().entries) {
+            if (e.code != code) continue;
+            named += " " + e.proc;
+            reachable = reachable || procs.count(e.proc) > 0;
+        }
+        EXPECT_TRUE(reachable) << "the entries for \"" << code << "\" name no procedure of the sources:" << named;
+    }
 }
 
 TEST(HelpCoverage, EveryPullDownItemHasItsEntry) {
