@@ -1,6 +1,6 @@
 // F1 at a sample of places finds its text in the shipped help table: the
 // pull-downs, the file chooser, the directory field, the structure view,
-// the browser and its search field. The table is the committed one of demo/, put into a help
+// the browser, a cell being edited and the search field. The table is the committed one of demo/, put into a help
 // directory of its own beside a small table to open.
 #include <gtest/gtest.h>
 
@@ -72,6 +72,9 @@ TEST(HelpF1, FindsTheShippedTextAtEachSamplePlace) {
         {"structure view", [](Scenario& s) { open_types(s); s.type("v"); }, "STRUVIEW", "", "P1_7"},
         {"browser grid", [](Scenario& s) { open_types(s); s.press(key::alt_b); s.type("b"); }, "DBFBROWSE", "",
          "P2_1"},
+        {"a cell of the browser being edited (the field NAME)",
+         [](Scenario& s) { open_types(s); s.press(key::alt_b); s.type("b"); s.press(key::enter); }, "FKTBROWSE",
+         "NAME", "P2_1"},
         {"search field of the browser",
          [](Scenario& s) { open_types(s); s.press(key::alt_b); s.type("bs"); }, "FKTBROWSE", "_SUCHWERT", "P2_1"},
     };
