@@ -125,6 +125,16 @@ TEST(HelpCoverage, EveryHelpCodeOfTheSourcesHasAnEntry) {
     for (const auto& u : uses) seen.insert(u.code);
     for (const char* known : {"P1_1", "P1_8", "P2_1", " "}) EXPECT_TRUE(seen.count(known)) << known;
     for (const auto& u : uses) EXPECT_TRUE(codes.count(u.code)) << "no help text for \"" << u.code << "\" (" << u.where << ")";
+    // A builder variant's code is followed by "_1" to "_4" for its lists,
+    // which the program may build from it rather than spell out.
+    const std::regex builder_code("P(f|ss|d|e)1");
+    for (const auto& u : uses) {
+        if (!std::regex_match(u.code, builder_code)) continue;
+        for (int list = 1; list <= 4; ++list) {
+            EXPECT_TRUE(codes.count(u.code + "_" + std::to_string(list)))
+                << "no help text for the list " << list << " of \"" << u.code << "\" (" << u.where << ")";
+        }
+    }
 }
 
 // A text is reachable only under the name of a procedure that waits: each
