@@ -1,6 +1,7 @@
 // F1 at a sample of places finds its text in the shipped help table: the
 // pull-downs, the file chooser, the directory field, the structure view,
-// the browser, a cell being edited and the search field. The table is the committed one of demo/, put into a help
+// the browser, a cell being edited and the search field, the expression
+// builder's lists and the field list of Sortieren. The table is the committed one of demo/, put into a help
 // directory of its own beside a small table to open.
 #include <gtest/gtest.h>
 
@@ -75,6 +76,22 @@ TEST(HelpF1, FindsTheShippedTextAtEachSamplePlace) {
         {"a cell of the browser being edited (the field NAME)",
          [](Scenario& s) { open_types(s); s.press(key::alt_b); s.type("b"); s.press(key::enter); }, "FKTBROWSE",
          "NAME", "P2_1"},
+        {"main menu of the expression builder (F1 in the filter dialog)",
+         [](Scenario& s) { open_types(s); s.press(key::alt_b); s.type("f"); s.press(key::f1); }, "H_WAHL0",
+         "_FILTER", "Pf1"},
+        {"field list of the expression builder",
+         [](Scenario& s) { open_types(s); s.press(key::alt_b); s.type("f"); s.press({key::f1, key::enter}); },
+         "H_WAHL1", "_FILTER", "Pf1_1"},
+        {"operator list of the expression builder in the index dialog",
+         [](Scenario& s) {
+             open_types(s);
+             s.press(key::alt_b);
+             s.type("i");
+             s.press({key::f1, key::down, key::enter});
+         },
+         "H_WAHL2", "_FILTER", "Pf1_2"},
+        {"field list of Sortieren", [](Scenario& s) { open_types(s); s.press(key::alt_b); s.type("s"); }, "SETZE_SORT", "",
+         "P2_6"},
         {"search field of the browser",
          [](Scenario& s) { open_types(s); s.press(key::alt_b); s.type("bs"); }, "FKTBROWSE", "_SUCHWERT", "P2_1"},
     };
