@@ -58,6 +58,8 @@ void redisplay(App& app, const BuilderVariant& v, const BuilderContext& ctx, int
 
 int h_wahl0(App& app, int zz1, int ss1, const std::string& colour, const std::string& return_colour,
             const std::array<bool, builder_items>& selectable) {
+    // The procedure names are part of the help keys of the builder's lists.
+    xb::Proc proc(app.rt(), "H_WAHL0");
     auto& g = app.globals();
     auto& con = app.console();
     con.set_color(colour);
@@ -86,6 +88,7 @@ int h_wahl0(App& app, int zz1, int ss1, const std::string& colour, const std::st
 }
 
 std::string h_wahl1(App& app, int zz1, int ss1, const std::string& colour) {
+    xb::Proc proc(app.rt(), "H_WAHL1");
     auto& area = workspace(app).current();
     const int width = app.globals()._relok ? 21 : 12;
     std::vector<std::string> rows;
@@ -102,6 +105,7 @@ std::string h_wahl1(App& app, int zz1, int ss1, const std::string& colour) {
 }
 
 std::string h_wahl_list(App& app, int which, int zz1, int ss1, const std::string& colour) {
+    xb::Proc proc(app.rt(), which == 2 ? "H_WAHL2" : which == 3 ? "H_WAHL3" : "H_WAHL4");
     const std::vector<std::string>& items =
         which == 2 ? builder_operators() : which == 3 ? builder_connectives() : builder_functions();
     int choice = run_picker(app, which, zz1, ss1, colour, items, {});

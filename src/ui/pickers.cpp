@@ -164,11 +164,13 @@ std::string dirsmall(App& app, const ChooserHooks& hooks, const std::string& mas
 
 int pick_list(App& app, int top, int left, int bottom, int right, const std::vector<std::string>& items,
               const std::vector<bool>& selectable, int first, int window_row) {
-    xb::Proc p(app.rt(), "_FILTCHOIC");
     auto& g = app.globals();
     int neupos = 0;
     const int m1 = g._mpos[1], m2 = g._mpos[2], m3 = g._mpos[3];
+    // _FILTCHOIC is the list's callback, not the procedure that waits: the
+    // list's own caller names the wait (the help keys of the lists).
     auto callback = [&](int mode, int item, int row) {
+        xb::Proc p(app.rt(), "_FILTCHOIC");
         CallbackKey in = mode == 3 ? last_input(app) : CallbackKey{};
         CallbackAnswer a = filtchoice_answer(m1, m2, m3, mode, item, row, static_cast<int>(items.size()),
                                              selectable, in);

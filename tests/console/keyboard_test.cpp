@@ -105,6 +105,25 @@ TEST(SetKey, HandlerKeysAreReadByTheWaitAndNestedWaitsSeeTheOwnKey) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST(SetKey, AHandlerThatBindsItsKeyToAnotherLetsTheOtherRunInItsWaits) {
+    Fixture f;
+    std::vector<std::string> calls;
+    f.con.set_key(key::f1, "FILTERHELP", [&](const KeyCall&) {
+        calls.push_back("FILTERHELP");
+        f.con.set_key(key::f1, "HELP", [&](const KeyCall&) { calls.push_back("HELP"); });
+        f.backend.send_key(key::f1);
+        f.backend.send_key('x');
+        EXPECT_EQ(f.con.wait_key(WaitContext{}, 1), 'x');  // F1 ran HELP on the way
+        f.con.set_key(key::f1, "FILTERHELP", [&](const KeyCall&) { calls.push_back("again"); });
+        f.backend.send_key(key::f1);
+        EXPECT_EQ(f.con.wait_key(WaitContext{}, 1), key::f1);  // its own handler: not again
+        f.backend.send_key('y');
+    });
+    f.backend.send_key(key::f1);
+    EXPECT_EQ(f.con.wait_key(WaitContext{}), 'y');
+    EXPECT_EQ(calls, (std::vector<std::string>{"FILTERHELP", "HELP"}));
+}
+
 TEST(SetKey, ThirtyTwoBindingsAtMost) {
     Fixture f;
     auto nop = [](const KeyCall&) {};

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/header_date.h"
 #include "runtime/db/table_environment.h"
 #include "runtime/db/workspace.h"
 #include "runtime/expr/functions.h"
@@ -300,15 +301,6 @@ void make_termine(xb::Workspace& ws) {
                                     {"ERLEDIGT", 'L', 1, 0, 0}});
 }
 
-// Pins the header date of a table (bytes 1..3) so that the files do not
-// change with the day they were generated on.
-void pin_header_date(const std::filesystem::path& file) {
-    xb::File f = xb::File::open(file.string(), xb::OpenMode::ReadWrite);
-    const unsigned char ymd[3] = {125, 1, 1};
-    f.write_at(1, ymd, 3);
-    f.sync();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -330,7 +322,7 @@ int main(int argc, char** argv) {
         make_termine(ws);
         ws.close_all();
         for (const char* name : {"KUNDEN.DBF", "ARTIKEL.DBF", "BESTELL.DBF", "PERSONAL.DBF", "TERMINE.DBF"})
-            pin_header_date(dir / name);
+            karteo::tools::pin_header_date(dir / name);
     } catch (const xb::Error& e) {
         std::fprintf(stderr, "demo_gen: %s\n", e.full_message().c_str());
         return 1;

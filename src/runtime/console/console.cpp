@@ -377,15 +377,19 @@ int Console::wait_key(const WaitContext& ctx, double seconds) {
         auto key = read_key_opt(wait);
         if (!key) return 0;
         int k = *key;
-        auto running = std::find(running_keys_.begin(), running_keys_.end(), k) != running_keys_.end();
         const Binding* b = nullptr;
         for (const Binding& x : bindings_)
             if (x.handler != 0 && x.key == k) b = &x;
-        if (!b || running) return k;
-        KeyHandler handler = handlers_[b->handler - 1];
-        running_keys_.push_back(k);
+        if (!b) return k;
+        const Binding call = *b;
+        const bool running = std::any_of(running_keys_.begin(), running_keys_.end(), [&](const Binding& r) {
+            return r.key == call.key && r.handler == call.handler;
+        });
+        if (running) return k;
+        KeyHandler handler = handlers_[call.handler - 1];
+        running_keys_.push_back(call);
         struct Pop {
-            std::vector<int>& v;
+            std::vector<Binding>& v;
             ~Pop() { v.pop_back(); }
         } pop{running_keys_};
         if (ctx.before_handler) ctx.before_handler();

@@ -291,7 +291,10 @@ private:
     std::array<Binding, max_key_bindings> bindings_{};
     std::vector<std::string> handler_names_;  // handler number - 1 -> name
     std::vector<KeyHandler> handlers_;
-    std::vector<int> running_keys_;
+    // Handlers running now: a key is not handled again by the handler it is
+    // running, but a handler that binds its key to another one (the
+    // expression builder binds F1 to HELP) lets that one run.
+    std::vector<Binding> running_keys_;
 
     std::vector<ToneRecord> tones_;
 
