@@ -18,7 +18,7 @@
 //   open_recovery(app, ErrorKind::filter, {"Die von Ihnen angegebene ...",
 //                 "Bitte eine neue Filterbedingung angeben!"},
 //                 snapshot_of_current_table(app, ErrorKind::filter));
-//   ... xb::recovery_point / try: apply the expression ...
+//   ... recovery_point (errors/recovery_point.h): apply the expression ...
 //   close_recovery(app); new_fehler(app);
 #pragma once
 

@@ -3,6 +3,7 @@
 #include "app/engine.h"
 #include "app/recovery.h"
 #include "errors/handlers.h"
+#include "errors/recovery_point.h"
 #include "query/builder_rules.h"
 #include "query/expression_builder.h"
 #include "query/filter_rules.h"
@@ -37,21 +38,6 @@ void bind_filterhelp(App& app, ConditionDialog& d) {
 
 void bind_stopdir(App& app) {
     app.console().set_key(xb::key::esc, "_STOPDIR", [&app](const xb::KeyCall&) { _stopdir(app); });
-}
-
-// The dialog's own recovery point: a run-time error goes to its handler,
-// which restores table and screen and breaks; false then.
-bool dialog_pass(App& app, const std::function<void()>& body) {
-    try {
-        try {
-            body();
-            return true;
-        } catch (const xb::Error& e) {
-            handle_error(app, e);
-        }
-    } catch (const xb::Break&) {
-    }
-    return false;
 }
 
 bool switch_off(App& app, MenuContext& menu, bool filter) {
@@ -170,7 +156,7 @@ bool setze_filt(App& app, MenuContext& menu, ConditionDialog& d) {
     for (bool done = false; !done;) {
         bind_filterhelp(app, d);
         con.set_color(d.colour);
-        bool ran = dialog_pass(app, [&] {
+        bool ran = recovery_point(app, [&] {
             con.set_cursor(true);
             bind_stopdir(app);
             bind_mouse_key(app, MouseHandler::Proz);

@@ -5,6 +5,7 @@
 
 #include "app/recovery.h"
 #include "errors/handlers.h"
+#include "errors/recovery_point.h"
 #include "shell/actions.h"
 #include "shell/catalogue.h"
 #include "tables/file_helpers.h"
@@ -15,22 +16,6 @@
 #include "ui/window.h"
 
 namespace karteo {
-
-bool recovery_point(App& app, const std::function<void()>& body) {
-    try {
-        try {
-            body();
-            return true;
-        } catch (const xb::Error& e) {
-            handle_error(app, e);
-        }
-    } catch (const xb::Break&) {
-    } catch (const xb::Error&) {
-        // The handler itself failed (its screen or log could not be
-        // written): the error was not shown, but the recovery still holds.
-    }
-    return false;
-}
 
 void setup(App& app) {
     xb::Proc proc(app.rt(), "SETUP");

@@ -19,9 +19,4 @@ void main_loop(App& app);
 void initialize(App& app);
 void setup(App& app);
 
-// Runs body inside a recovery point: an xb::Error is handed to the
-// program's handler for its class (which shows it and breaks); a BREAK ends
-// body. Returns true when body ran to its end.
-bool recovery_point(App& app, const std::function<void()>& body);
-
 }  // namespace karteo

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "errors/handlers.h"
+#include "errors/recovery_point.h"
 #include "frame_support.h"
 #include "runtime/value/cp437.h"
 #include "shell/catalogue.h"

@@ -43,8 +43,12 @@ TEST(QueryIndex, BarIsFullAtTheEndForEveryTableSize) {
         EXPECT_EQ(row.substr(0, 26), std::string(26, static_cast<char>(219))) << records;
         EXPECT_NE(static_cast<unsigned char>(row[26]), 219) << records;
         // The bar advances with the records: about one cell per 1/25 of them.
-        if (records >= 25) EXPECT_GE(blocks_before_fill, 23) << records;
-        if (records == 0) EXPECT_EQ(blocks_before_fill, 0);
+        if (records >= 25) {
+            EXPECT_GE(blocks_before_fill, 23) << records;
+        }
+        if (records == 0) {
+            EXPECT_EQ(blocks_before_fill, 0);
+        }
     }
 }
 

@@ -638,21 +638,35 @@ void DbfTable::decode_into(const char* rec, int i, Value& out) const {
     out = decode(rec, i);
 }
 
-std::string DbfTable::memo_text(const char* rec, int i) const {
-    const FieldInfo& f = fields_[static_cast<std::size_t>(i)];
-    const char* p = rec + f.offset;
-    std::uint64_t block = 0;
+namespace {
+
+enum class MemoPointer { empty, block, invalid };
+
+// The block number a memo field names: digits, blanks and NULs only.
+MemoPointer memo_pointer(const char* p, int length, std::uint64_t& block) {
+    block = 0;
     bool any = false;
-    for (int k = 0; k < f.length; ++k) {
+    for (int k = 0; k < length; ++k) {
         char c = p[k];
         if (c >= '0' && c <= '9') {
             block = block * 10 + static_cast<std::uint64_t>(c - '0');
             any = true;
         } else if (c != ' ' && c != '\0') {
-            throw db_error("corruption detected", memo_ ? memo_->file().path() : file_.path());
+            return MemoPointer::invalid;
         }
     }
-    if (!any) return "";
+    return any ? MemoPointer::block : MemoPointer::empty;
+}
+
+}  // namespace
+
+std::string DbfTable::memo_text(const char* rec, int i) const {
+    const FieldInfo& f = fields_[static_cast<std::size_t>(i)];
+    std::uint64_t block = 0;
+    MemoPointer kind = memo_pointer(rec + f.offset, f.length, block);
+    if (kind == MemoPointer::invalid)
+        throw db_error("corruption detected", memo_ ? memo_->file().path() : file_.path());
+    if (kind == MemoPointer::empty) return "";
     if (!memo_) throw db_error("memo file missing", file_.path());
     if (block > UINT32_MAX) throw db_error("corruption detected", memo_->file().path());
     return memo_->read(static_cast<std::uint32_t>(block));
@@ -660,19 +674,10 @@ std::string DbfTable::memo_text(const char* rec, int i) const {
 
 bool DbfTable::memo_readable(const char* rec, int i) const {
     const FieldInfo& f = fields_[static_cast<std::size_t>(i)];
-    const char* p = rec + f.offset;
     std::uint64_t block = 0;
-    bool any = false;
-    for (int k = 0; k < f.length; ++k) {
-        char c = p[k];
-        if (c >= '0' && c <= '9') {
-            block = block * 10 + static_cast<std::uint64_t>(c - '0');
-            any = true;
-        } else if (c != ' ' && c != '\0') {
-            return false;
-        }
-    }
-    if (!any) return true;
+    MemoPointer kind = memo_pointer(rec + f.offset, f.length, block);
+    if (kind == MemoPointer::invalid) return false;
+    if (kind == MemoPointer::empty) return true;
     return memo_ && block <= UINT32_MAX && memo_->holds(static_cast<std::uint32_t>(block));
 }
 
