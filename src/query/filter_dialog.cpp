@@ -7,6 +7,7 @@
 #include "query/expression_builder.h"
 #include "query/filter_rules.h"
 #include "query/index_build.h"
+#include "query/line_dialog.h"
 #include "query/switch_entry.h"
 #include "runtime/console/keys.h"
 #include "runtime/forms/read.h"
@@ -33,25 +34,6 @@ std::string padded(std::string s) {
 
 void bind_filterhelp(App& app, ConditionDialog& d) {
     app.console().set_key(xb::key::f1, "FILTERHELP", [&app, &d](const xb::KeyCall&) { filterhelp(app, d); });
-}
-
-void bind_stopdir(App& app) {
-    app.console().set_key(xb::key::esc, "_STOPDIR", [&app](const xb::KeyCall&) { _stopdir(app); });
-}
-
-// The dialog's own recovery point: a run-time error goes to its handler,
-// which restores table and screen and breaks; false then.
-bool dialog_pass(App& app, const std::function<void()>& body) {
-    try {
-        try {
-            body();
-            return true;
-        } catch (const xb::Error& e) {
-            handle_error(app, e);
-        }
-    } catch (const xb::Break&) {
-    }
-    return false;
 }
 
 bool switch_off(App& app, MenuContext& menu, bool filter) {
