@@ -126,8 +126,10 @@ bool index_search_input(App& app, MenuContext& menu, SearchDialog& d, bool phone
                         ErrorKind kind) {
     auto& g = app.globals();
     auto& con = app.console();
-    const SearchInput in = search_input(d.field, d.s1);
-    d.such = xb::Value::chr(std::string(static_cast<std::size_t>(d.field.length), ' '));
+    const bool century = app.rt().settings().century;
+    const SearchInput in = search_input(d.field, d.s1, century);
+    const int length = search_input_length(d.field, century);
+    d.such = xb::Value::chr(std::string(static_cast<std::size_t>(length), ' '));
     d.filterok = false;
     con.set_color(d.colour);
     const int bottom = d.z1 + 3, right = in.right();
@@ -139,15 +141,14 @@ bool index_search_input(App& app, MenuContext& menu, SearchDialog& d, bool phone
     ld.s1 = in.left;
     ld.colour = d.colour;
     ld.fields = [&](xb::GetList& gets) {
-        gets.say_get(d.z1 + 1, in.left + 2, "Suchbedingung:", d.such, "_SUCH", in.picture, [&app, &d, phonetic] {
+        gets.say_get(d.z1 + 1, in.left + 2, "Suchbedingung:", d.such, "_SUCH", in.picture, [&app, &d, phonetic, length] {
             const std::string typed = text_of(d.such);
             if (phonetic) {
                 const std::string code =
                     xb::alltrim(typed).empty() ? std::string() : xb::soundex(xb::alltrim(typed));
                 return vali_index_search(app, d, code, d.such1 + "\"" + code + "\"", 1);
             }
-            return vali_index_search(app, d, typed, index_continuation(d.field.name, d.field.type, typed,
-                                                                       d.field.length),
+            return vali_index_search(app, d, typed, index_continuation(d.field.name, d.field.type, typed, length),
                                      0);
         });
     };

@@ -28,11 +28,16 @@ int scroll_width(const std::string& picture) {
 
 }  // namespace
 
-SearchInput search_input(const xb::FieldInfo& field, int s1) {
+int search_input_length(const xb::FieldInfo& field, bool century) {
+    if (field.type == 'D') return century ? 10 : 8;
+    return field.length;
+}
+
+SearchInput search_input(const xb::FieldInfo& field, int s1, bool century) {
     SearchInput in;
     in.picture = xb::get_pic(field.type, field.length, field.decimals,
                              xb::Value::number(0, field.length, field.decimals));
-    in.width = field.length;
+    in.width = search_input_length(field, century);
     if (scroll_width(in.picture) > 45) {
         in.picture = "@S45";
         in.width = 45;

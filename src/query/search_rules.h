@@ -45,7 +45,11 @@ struct SearchInput {
     int left = 0;
     int right() const { return left + width + 20; }
 };
-SearchInput search_input(const xb::FieldInfo& field, int s1);
+// century: SET CENTURY, which makes a date's text 10 characters long.
+SearchInput search_input(const xb::FieldInfo& field, int s1, bool century);
+// Characters of the search input (_SUCH): the field length; for a date
+// field the length of its text, so that a four-digit year fits.
+int search_input_length(const xb::FieldInfo& field, bool century);
 
 // "'" around a character or date value, nothing around a number (_HOCH).
 std::string search_quote(char type);

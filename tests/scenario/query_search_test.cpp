@@ -38,11 +38,14 @@ std::vector<std::string> names(App& app) {
     return out;
 }
 
-bool result_file_exists(const Scenario& s) {
+// File names on disk in any case, as the DOS names map onto them.
+bool file_exists(const Scenario& s, const std::string& upper_name) {
     for (const auto& e : fs::directory_iterator(s.dir()))
-        if (xb::upper(e.path().filename().string()) == "_TEMP.DBF") return true;
+        if (xb::upper(e.path().filename().string()) == upper_name) return true;
     return false;
 }
+
+bool result_file_exists(const Scenario& s) { return file_exists(s, "_TEMP.DBF"); }
 
 const std::vector<Kunde>& people() {
     static const std::vector<Kunde> rows{{"Meier", "WIEN", 700, 2020, 5, 1, true},
@@ -168,7 +171,7 @@ TEST(QuerySearch, IndexSearchCollectsTheRunOfEqualKeysAndEndsWithTheIndexModeOff
     // On the first record after the run: index order NAME is Huber, Huber, Mayr, ...
     EXPECT_EQ(xb::trim(area.get("NAME").text()), "Mayr");
     EXPECT_FALSE(result_file_exists(s));
-    EXPECT_TRUE(fs::exists(s.dir() / "I_KUNDEN.NTX"));
+    EXPECT_TRUE(file_exists(s, "I_KUNDEN.NTX"));
 }
 
 TEST(QuerySearch, IndexSearchOnADateAndOnAMissingNumber) {
@@ -214,7 +217,7 @@ TEST(QuerySearch, PhoneticSearchFindsBothSpellingsOfOneCodeAndNotAThird) {
     s.press(key::enter);
     EXPECT_EQ(names(*app.load()), (std::vector<std::string>{"Meier", "Mayr"})) << s.dump();
     s.press(key::esc);
-    EXPECT_TRUE(fs::exists(s.dir() / "I_SOUND.NTX") || fs::exists(s.dir() / "i_sound.ntx"));
+    EXPECT_TRUE(file_exists(s, "I_SOUND.NTX"));
     EXPECT_EQ(workspace(*app.load()).current().order_count(), 0);
     EXPECT_FALSE(result_file_exists(s));
 }
