@@ -127,13 +127,13 @@ void ersetzhelp(App& app, ReplaceDialog& d) {
     bind_stopdir(app);
 }
 
-bool vali_replace(App& app, ReplaceDialog& d, const std::string& field, const std::string& value,
+bool vali_replace(App& app, ReplaceDialog& d, int row, const std::string& field, const std::string& value,
                   const std::string& restriction) {
     xb::Proc p(app.rt(), "_VALI");
     auto& g = app.globals();
     auto& rt = app.rt();
     auto& con = app.console();
-    const auto line = static_cast<ReplaceLine>(con.row() - d.z1);
+    const auto line = static_cast<ReplaceLine>(row - d.z1);
     switch (replace_verdict(con.last_key(), line, field, value)) {
         case ReplaceVerdict::accept: return true;
         case ReplaceVerdict::refuse: return false;
@@ -195,11 +195,11 @@ bool ersetzen(App& app, ReplaceDialog& d) {
     ld.fields = [&](xb::GetList& gets) {
         const int col = d.s1 + 2;
         gets.say_get(d.z1 + 1, col, "Zu ersetzendes Feld: ", d.ersetz1, "_ERSETZ1", "!!!!!!!!!!!!",
-                     [&app, &d] { return vali_replace(app, d, text_of(d.ersetz1), "", ""); });
+                     [&app, &d] { return vali_replace(app, d, d.z1 + 1, text_of(d.ersetz1), "", ""); });
         gets.say_get(d.z1 + 2, col, "Zu ersetzen mit:     ", d.ersetz2, "_ERSETZ2", "@S45",
-                     [&app, &d] { return vali_replace(app, d, text_of(d.ersetz1), text_of(d.ersetz2), ""); });
+                     [&app, &d] { return vali_replace(app, d, d.z1 + 2, text_of(d.ersetz1), text_of(d.ersetz2), ""); });
         gets.say_get(d.z1 + 3, col, "Einschränkung:       "_cp, d.ersetz3, "_ERSETZ3", "@S45", [&app, &d] {
-            return vali_replace(app, d, text_of(d.ersetz1), text_of(d.ersetz2), text_of(d.ersetz3));
+            return vali_replace(app, d, d.z1 + 3, text_of(d.ersetz1), text_of(d.ersetz2), text_of(d.ersetz3));
         });
     };
     ld.done = [&d] { return d.filterok; };

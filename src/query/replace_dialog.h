@@ -34,8 +34,9 @@ struct ReplaceDialog {
 bool ersetzen(App& app, ReplaceDialog& d);
 // F1 on any of the three lines: the builder on the active line's text.
 void ersetzhelp(App& app, ReplaceDialog& d);
-// _VALI case 9 for the line the cursor stands on.
-bool vali_replace(App& app, ReplaceDialog& d, const std::string& field, const std::string& value,
+// _VALI case 9 for the line being left: row is the field's screen row
+// (ROW() at the field), which tells the line from _Z1.
+bool vali_replace(App& app, ReplaceDialog& d, int row, const std::string& field, const std::string& value,
                   const std::string& restriction);
 
 void proz3_9(App& app, MenuContext& menu);

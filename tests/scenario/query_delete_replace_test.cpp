@@ -269,3 +269,61 @@ TEST(QueryReplace, MissingNameValueAndUnknownFieldAreRefusedOnTheirLine) {
     for (const Row& r : rows_of(*app.load())) got.push_back(r.betrag);
     EXPECT_EQ(got, (std::vector<double>{700, 120, 300, 950, 510}));
 }
+
+TEST(QueryReplace, BuilderOnTheFieldLineClosesOnAFieldPickAndConfirmsIt) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [](App& a) { open_kunden(a); }, &app);
+    entry(s, 'r');
+    s.press(key::f1);
+    EXPECT_EQ(app.load()->globals()._proz_, "Pe1") << s.dump();
+    s.press(key::enter);                          // Feldname
+    s.press({key::down, key::down, key::enter});  // BETRAG
+    // The builder closed, the name filled in and confirmed: the cursor is
+    // on the value line.
+    EXPECT_EQ(s.row_of(" Feldname   "), -1) << s.dump();
+    EXPECT_NE(s.row_text(13).find("BETRAG"), std::string::npos) << s.dump();
+    EXPECT_EQ(s.cursor_row(), 14) << s.dump();
+    // On the value line all four items can be chosen.
+    s.press(key::f1);
+    s.press({key::down, key::enter});  // Operand
+    EXPECT_GE(s.row_of(" =  "), 0) << s.dump();
+    s.press(key::esc);
+    s.press(key::esc);
+    s.press(key::esc);
+}
+
+TEST(QueryDelete, BuilderAppendsAFieldToTheCondition) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [](App& a) { open_kunden(a); }, &app);
+    for (char letter : {'o', 's'}) {
+        entry(s, letter);
+        s.press(key::f1);
+        EXPECT_EQ(app.load()->globals()._proz_, letter == 'o' ? "Pd1" : "Pss1") << s.dump();
+        s.press(key::enter);  // Feldname
+        s.press(key::enter);  // NAME
+        s.press(key::esc);    // close the builder
+        const int col = letter == 'o' ? 4 + 19 : 4 + 17;
+        EXPECT_EQ(s.column_of(13, "NAME"), col) << letter << s.dump();
+        s.press(key::esc);
+    }
+}
+
+TEST(QueryDelete, EmptyTableIsReportedForEveryQuery) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [](App& a) { open_kunden(a, {}); }, &app);
+    struct Case {
+        char letter;
+        const char* second;
+    };
+    for (const Case& c : {Case{'o', "Ein Löschen von Datensätzen ist daher sinnlos!"},
+                          Case{'w', "Ein Wiederherstellen von Datensätzen ist daher sinnlos!"},
+                          Case{'r', "Ein Ersetzen von Feldinhalten ist daher sinnlos!"}}) {
+        entry(s, c.letter);
+        EXPECT_GE(s.row_of("Die aktuelle Tabelle besitzt noch keinen Datensatz!"), 0) << c.letter << s.dump();
+        EXPECT_GE(s.row_of(c.second), 0) << c.letter;
+        s.press(key::enter);
+    }
+}
