@@ -208,7 +208,7 @@ bool ersetzen(App& app, ReplaceDialog& d) {
     close_line_dialog(app, d.z1, d.s1, bottom, right, window);
     if (d.filterok) {
         con.tone(100, 1);
-        notice(app, {"Die Feldinhalte aller Datensätze wurden nun", "erfolgreich mit dem entsprechenden Ausdruck ersetzt!"});
+        notice(app, {"Die Feldinhalte aller Datensätze wurden nun"_cp, "erfolgreich mit dem entsprechenden Ausdruck ersetzt!"});
     }
     con.set_color(old_colour);
     return true;
