@@ -44,6 +44,7 @@ namespace fs = std::filesystem;
 
 const char* const kMatch = "BETRAG > 500 .AND. ORT = \"WIEN\"";
 const char* const kNoMatch = "BETRAG > 5000";
+const char* const kOneHit = "NR = 4711";
 
 // The working directory with BIG.DBF; made on first use, removed at exit.
 struct BenchDir {
@@ -212,12 +213,12 @@ struct OkPresser {
 
 void set_exact(Program& p, bool exact) { p.app->rt().settings().exact = exact; }
 
-void search_dialog(benchmark::State& state, bool exact) {
+void search_dialog(benchmark::State& state, bool exact, const char* condition = kMatch) {
     Program p;
     set_exact(p, exact);
     for (auto _ : state) {
         state.PauseTiming();
-        p.type(kMatch);
+        p.type(condition);
         p.backend.send_key(13);
         state.ResumeTiming();
         OkPresser esc(p, 27);  // ends the result browse
@@ -265,6 +266,9 @@ void replace_dialog(benchmark::State& state, bool exact) {
 
 void BM_SearchDialog_Match(benchmark::State& s) { search_dialog(s, false); }
 void BM_SearchDialogExact_Match(benchmark::State& s) { search_dialog(s, true); }
+// One hit: the scan and the result table's making, browse and erasing.
+void BM_SearchDialog_OneHit(benchmark::State& s) { search_dialog(s, false, kOneHit); }
+void BM_EngineCount_OneHit(benchmark::State& s) { engine_count(s, kOneHit); }
 void BM_DeleteDialog_Match(benchmark::State& s) { delete_dialog(s, false); }
 void BM_DeleteDialogExact_Match(benchmark::State& s) { delete_dialog(s, true); }
 void BM_ReplaceDialog_Match(benchmark::State& s) { replace_dialog(s, false); }
@@ -314,6 +318,8 @@ QUERY_BENCH(BM_IndexDialog_Name);
 QUERY_BENCH(BM_EngineIndex_Name);
 QUERY_BENCH(BM_SearchDialog_Match);
 QUERY_BENCH(BM_SearchDialogExact_Match);
+QUERY_BENCH(BM_SearchDialog_OneHit);
+QUERY_BENCH(BM_EngineCount_OneHit);
 QUERY_BENCH(BM_DeleteDialog_Match);
 QUERY_BENCH(BM_DeleteDialogExact_Match);
 QUERY_BENCH(BM_ReplaceDialog_Match);
