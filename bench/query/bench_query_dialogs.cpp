@@ -5,6 +5,12 @@
 //             also under SET EXACT ON, which the program sets
 //   Index     "Indizieren" with the progress box       vs  INDEX ON   (xbbench index)
 //   Sort      "Sortieren", ascending                   vs  SORT TO    (xbbench sort)
+//   Search/Delete/Replace  "Sequentielle Suche" (with the result browse),
+//             "Logisches Löschen" and "Ersetzen" restricted by the condition,
+//             each vs COUNT FOR of the same condition (xbbench count),
+//             under SET EXACT off and on
+//   IndexSearch "Index-Suche" on NAME for one name     vs  INDEX ON NAME and
+//             SEEK with COPY TO of the hits
 // on the benchmark table of xbbench (KARTEO_BENCH_RECORDS records, default
 // 1,000,000), written once into a temporary directory.
 #include <benchmark/benchmark.h>
@@ -17,7 +23,10 @@
 #include <thread>
 
 #include "../xbbench/bench_table.h"
+#include "query/delete_dialog.h"
 #include "query/filter_dialog.h"
+#include "query/replace_dialog.h"
+#include "query/search_dialog.h"
 #include "query/sort_dialog.h"
 #include "runtime/db/dbf_table.h"
 #include "runtime/db/ntx_index.h"
@@ -35,6 +44,7 @@ namespace fs = std::filesystem;
 
 const char* const kMatch = "BETRAG > 500 .AND. ORT = \"WIEN\"";
 const char* const kNoMatch = "BETRAG > 5000";
+const char* const kOneHit = "NR = 4711";
 
 // The working directory with BIG.DBF; made on first use, removed at exit.
 struct BenchDir {
@@ -189,6 +199,114 @@ void BM_EngineSort_Name(benchmark::State& state) {
     }
 }
 
+// Presses a key (Enter for a report, Esc to end a browse) once the
+// program waits, while the action runs on this thread: the report and the
+// browse empty the type-ahead first.
+struct OkPresser {
+    Program& p;
+    std::thread t;
+    explicit OkPresser(Program& p, int key = 13) : p(p), t([&p, key] {
+        if (p.backend.wait_until_waiting(std::chrono::seconds(600))) p.backend.send_key(key);
+    }) {}
+    ~OkPresser() { t.join(); }
+};
+
+void set_exact(Program& p, bool exact) { p.app->rt().settings().exact = exact; }
+
+void search_dialog(benchmark::State& state, bool exact, const char* condition = kMatch) {
+    Program p;
+    set_exact(p, exact);
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.type(condition);
+        p.backend.send_key(13);
+        state.ResumeTiming();
+        OkPresser esc(p, 27);  // ends the result browse
+        karteo::proz3_1(*p.app, p.menu);
+    }
+}
+
+void delete_dialog(benchmark::State& state, bool exact) {
+    Program p;
+    set_exact(p, exact);
+    auto& area = karteo::workspace(*p.app).current();
+    for (auto _ : state) {
+        state.PauseTiming();
+        area.recall_records(xb::Scope::all());
+        p.type(kMatch);
+        p.backend.send_key(13);
+        state.ResumeTiming();
+        {
+            OkPresser ok(p);
+            karteo::proz3_5(*p.app, p.menu);
+        }
+    }
+    state.counters["deleted"] = static_cast<double>(area.count(xb::Scope::all("DELETED()")));
+    area.recall_records(xb::Scope::all());
+}
+
+void replace_dialog(benchmark::State& state, bool exact) {
+    Program p;
+    set_exact(p, exact);
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.type("NR");
+        p.backend.send_key(13);
+        p.type("NR + 1");
+        p.backend.send_key(13);
+        p.type(kMatch);
+        p.backend.send_key(13);
+        state.ResumeTiming();
+        {
+            OkPresser ok(p);
+            karteo::proz3_9(*p.app, p.menu);
+        }
+    }
+}
+
+void BM_SearchDialog_Match(benchmark::State& s) { search_dialog(s, false); }
+void BM_SearchDialogExact_Match(benchmark::State& s) { search_dialog(s, true); }
+// One hit: the scan and the result table's making, browse and erasing.
+void BM_SearchDialog_OneHit(benchmark::State& s) { search_dialog(s, false, kOneHit); }
+void BM_EngineCount_OneHit(benchmark::State& s) { engine_count(s, kOneHit); }
+void BM_DeleteDialog_Match(benchmark::State& s) { delete_dialog(s, false); }
+void BM_DeleteDialogExact_Match(benchmark::State& s) { delete_dialog(s, true); }
+void BM_ReplaceDialog_Match(benchmark::State& s) { replace_dialog(s, false); }
+void BM_ReplaceDialogExact_Match(benchmark::State& s) { replace_dialog(s, true); }
+
+// The name of record 1, which a few records share.
+std::string sought_name() { return xbbench::bench_row(1).name; }
+
+void BM_IndexSearch_Name(benchmark::State& state) {
+    Program p;
+    const std::string name = sought_name();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.backend.send_key(13);  // NAME, the first field
+        p.type(name);
+        p.backend.send_key(13);
+        state.ResumeTiming();
+        OkPresser esc(p, 27);  // ends the result browse
+        karteo::proz3_3(*p.app, p.menu);
+    }
+}
+
+void BM_EngineIndexSeekCopy_Name(benchmark::State& state) {
+    bench_dir();
+    const std::string name = sought_name();
+    double hits = 0;
+    for (auto _ : state) {
+        xb::Runtime rt(nullptr);
+        xb::Workspace& ws = rt.db();
+        ws.use("BIG.DBF", xb::UseMode::Exclusive);
+        xb::index_on(ws, ws.current_number(), "NAME", "X_NAME");
+        ws.current().seek(xb::Value::chr(name));
+        hits = static_cast<double>(
+            ws.current().copy_to("X_HITS.DBF", xb::Scope::rest().while_("NAME = \"" + name + "\"")));
+    }
+    state.counters["hits"] = hits;
+}
+
 #define QUERY_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
 QUERY_BENCH(BM_FilterDialog_Match);
 QUERY_BENCH(BM_EngineCount_Match);
@@ -198,6 +316,16 @@ QUERY_BENCH(BM_EngineCount_NoMatch);
 QUERY_BENCH(BM_EngineCountExact_NoMatch);
 QUERY_BENCH(BM_IndexDialog_Name);
 QUERY_BENCH(BM_EngineIndex_Name);
+QUERY_BENCH(BM_SearchDialog_Match);
+QUERY_BENCH(BM_SearchDialogExact_Match);
+QUERY_BENCH(BM_SearchDialog_OneHit);
+QUERY_BENCH(BM_EngineCount_OneHit);
+QUERY_BENCH(BM_DeleteDialog_Match);
+QUERY_BENCH(BM_DeleteDialogExact_Match);
+QUERY_BENCH(BM_ReplaceDialog_Match);
+QUERY_BENCH(BM_ReplaceDialogExact_Match);
+QUERY_BENCH(BM_IndexSearch_Name);
+QUERY_BENCH(BM_EngineIndexSeekCopy_Name);
 QUERY_BENCH(BM_SortDialog_Name);
 QUERY_BENCH(BM_EngineSort_Name);
 

@@ -8,6 +8,7 @@
 #include "query/expression_builder.h"
 #include "query/filter_rules.h"
 #include "query/index_build.h"
+#include "query/line_dialog.h"
 #include "query/switch_entry.h"
 #include "runtime/console/keys.h"
 #include "runtime/forms/read.h"
@@ -34,10 +35,6 @@ std::string padded(std::string s) {
 
 void bind_filterhelp(App& app, ConditionDialog& d) {
     app.console().set_key(xb::key::f1, "FILTERHELP", [&app, &d](const xb::KeyCall&) { filterhelp(app, d); });
-}
-
-void bind_stopdir(App& app) {
-    app.console().set_key(xb::key::esc, "_STOPDIR", [&app](const xb::KeyCall&) { _stopdir(app); });
 }
 
 bool switch_off(App& app, MenuContext& menu, bool filter) {
