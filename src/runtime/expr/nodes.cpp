@@ -514,6 +514,7 @@ public:
             padded_.resize(len, ' ');
             if (len >= 8) std::memcpy(&padded_word_, padded_.data(), 8);
         }
+        exact_word_ = fits_ && len >= 8 && op_ != Op::ExactEq;
     }
     Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
     bool eval_bool(Environment& env) const override {
@@ -541,10 +542,11 @@ private:
     [[gnu::always_inline]] bool test_field(const char* p, bool exact) const {
         std::size_t len = static_cast<std::size_t>(static_cast<const FieldNode&>(*field_).ref().length);
         bool eq;
-        if (word_ && !exact) {
+        if (exact ? exact_word_ : word_) {
+            // The first word decides most records.
             std::uint64_t x;
             std::memcpy(&x, p, 8);
-            eq = (x & word_mask_) == word_value_;
+            eq = exact ? x == padded_word_ && padded_rest_equal(p, len) : (x & word_mask_) == word_value_;
         } else if (op_ == Op::ExactEq) {
             eq = len == c_.size() && std::memcmp(p, c_.data(), len) == 0;
         } else if (!exact) {
@@ -553,11 +555,6 @@ private:
                           : c_.size() <= len && prefix_equal(p, c_.data(), c_.size());
         } else if (!fits_) {
             eq = false;
-        } else if (len >= 8) {
-            // The first word decides most records.
-            std::uint64_t x;
-            std::memcpy(&x, p, 8);
-            eq = x == padded_word_ && padded_rest_equal(p, len);
         } else {
             eq = prefix_equal(p, padded_.data(), len);
         }
@@ -585,6 +582,7 @@ private:
     bool word_ = false;
     std::uint64_t word_value_ = 0, word_mask_ = 0;
     bool fits_ = false;
+    bool exact_word_ = false;  // SET EXACT ON starts with one compare of padded_word_
     std::string padded_;  // for SET EXACT ON, when fits_
     std::uint64_t padded_word_ = 0;
 };
