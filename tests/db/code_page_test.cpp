@@ -316,6 +316,9 @@ TEST(CodePageTables, ConditionsPickTheSameRecordsAsOnTheCp437Twin) {
         "NAME + CITY = \"Müller\"",  "TRIM(NAME) + \"x\" = \"Müllerx\"",
         "\"Übermaß\" $ NOTE",        "ISUPPER(CITY) .AND. CITY > \"D\"",
         "SUBSTR(NAME, 7) = \" \"",   "NAME $ NAME",
+        "\"Müller\" = NAME",         "\"Müller    \" = NAME",
+        "\"M\" = NAME",              "\"Müller\" != NAME",
+        "NAME = \"Müller    \"",     "\"Müller              \" == NAME",
     };
     for (bool exact : {false, true}) {
         env.set.exact = exact;

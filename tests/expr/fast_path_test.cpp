@@ -123,6 +123,62 @@ TEST_F(FastPath, CharacterFieldAgainstConstant) {
     }
 }
 
+// = == != of a character field and a constant, in either order, decided on
+// the record bytes: with SET EXACT ON and OFF, the answers of the general
+// operators for fields shorter and longer than a word, trailing blanks on
+// either side, constants shorter and longer than the field, empty texts and
+// umlauts (CP437), through eval, the record test and the record search.
+TEST_F(FastPath, CharacterFieldAgainstConstantOnTheRecordBytes) {
+    env.add_area("S", {{"K", 'C', 5}, {"M", 'C', 8}, {"L", 'C', 20}});
+    const char* values[] = {"", "WIEN", "WIEN X", "WIEN  X", "WIENER NEUSTADT AM S", "Wien", " WIEN",
+                            "M\x81NCHEN", "\x8e", "WIENER N", "WIENER NE"};
+    const char* constants[] = {"\"\"", "\" \"", "\"WIEN\"", "\"WIEN   \"", "\"WIEN                      \"",
+                               "\"WIEN X\"", "\"WIENE\"", "\"WIENER NEUSTADT AM SEE\"", "\"M\x81NCHEN\"",
+                               "\"m\x81nchen\"", "\"\x8e\"", "\"\x8e \"", "\" WIEN\"", "\"WIENER N\"",
+                               "\"WIENER NE\"", "\"WIENER NEUSTADT AM S\""};
+    testing::TestArea& a = env.area(2);
+    env.current = 2;
+    int decided = 0;
+    for (bool exact : {false, true}) {
+        env.settings().exact = exact;
+        for (const char* field : {"K", "M", "L"}) {
+            const int i = a.index_of(field);
+            const std::size_t at = static_cast<std::size_t>(a.offsets[static_cast<std::size_t>(i)]);
+            const std::size_t len = field[0] == 'K' ? 5 : field[0] == 'M' ? 8 : 20;
+            for (const char* v : values) {
+                std::string bytes(v);
+                bytes.resize(len, ' ');
+                a.record.replace(at, len, bytes);
+                env.memvars.create("_F", Value::chr(bytes));
+                for (const char* op : {"=", "==", "!=", "<>", "#"}) {
+                    for (const char* c : constants) {
+                        for (bool field_first : {true, false}) {
+                            const std::string f = field;
+                            const std::string fast = field_first ? f + " " + op + " " + c : std::string(c) + " " + op + " " + f;
+                            const std::string general =
+                                field_first ? std::string("_F ") + op + " " + c : std::string(c) + " " + op + " _F";
+                            SCOPED_TRACE(std::string(exact ? "EXACT ON [" : "EXACT OFF [") + bytes + "] " + fast);
+                            const bool want = logical(general);
+                            EXPECT_EQ(logical(fast), want);
+                            Expression e = Expression::compile(env, fast);
+                            ASSERT_EQ(e.record_area(), 2);
+                            ++decided;
+                            EXPECT_EQ(e.test_record(a.record.data(), exact), want);
+                            // Found among blank records: at once when blanks hold too.
+                            const std::string blank(a.record.size(), ' ');
+                            const std::string run = blank + a.record;
+                            const bool blank_holds = e.test_record(blank.data(), exact);
+                            EXPECT_EQ(e.find_record(run.data(), 2, a.record.size(), exact),
+                                      blank_holds ? 0u : want ? 1u : 2u);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(decided, 2 * 3 * 11 * 5 * 16 * 2);
+}
+
 // Chains of field tests joined by .AND. / .OR. are evaluated as one node;
 // they must agree with the same chains over memory variables.
 TEST_F(FastPath, ChainsOfFieldTests) {

@@ -107,28 +107,46 @@ inline bool item_before(const std::uint8_t* a, const std::uint8_t* b, int ks) {
 void check_page(const std::uint8_t* page, const Layout& l, std::uint64_t file_size) {
     const int n = get16(page);
     if (n > l.max_items) throw corrupted("item count");
-    const int lo = l.table_end();
     const int hi = int(kPageSize) - l.item_size;
+    if (hi < l.table_end()) throw corrupted("items per page");
+    const unsigned lo = unsigned(l.table_end());
+    const unsigned span = unsigned(hi) - lo;  // offsets lo .. hi
     // One pass over the n + 1 offsets (the last item carries only a child):
     // each in range, child pointers all zero (a leaf) or all inside the
-    // file, keys strictly ascending.
+    // file, keys strictly ascending. Leaves and interior pages have a loop
+    // each, so the per-item work has no test of the page kind.
     const std::uint8_t* table = page + 2;
-    int off = get16(table);
-    if (off < lo || off > hi) throw corrupted("item offset");
+    unsigned off = get16(table);
+    if (off - lo > span) throw corrupted("item offset");
     const std::uint8_t* prev = page + off;
-    const bool leaf = get32(prev) == 0;
-    if (!leaf && !valid_page_offset(get32(prev), file_size)) throw corrupted("child offset");
-    std::uint32_t children = 0;  // of a leaf: all must be zero
+    const int ks = l.key_size;
+    if (get32(prev) == 0) {
+        std::uint32_t children = 0;  // of a leaf: all must be zero
+        for (int i = 1; i < n; ++i) {
+            off = get16(table + 2 * i);
+            if (off - lo > span) throw corrupted("item offset");
+            const std::uint8_t* item = page + off;
+            children |= get32(item);
+            if (!item_before(prev, item, ks)) throw corrupted("key order");
+            prev = item;
+        }
+        if (n > 0) {
+            off = get16(table + 2 * n);
+            if (off - lo > span) throw corrupted("item offset");
+            children |= get32(page + off);
+        }
+        if (children) throw corrupted("child offset");
+        return;
+    }
+    if (!valid_page_offset(get32(prev), file_size)) throw corrupted("child offset");
     for (int i = 1; i <= n; ++i) {
         off = get16(table + 2 * i);
-        if (off < lo || off > hi) throw corrupted("item offset");
+        if (off - lo > span) throw corrupted("item offset");
         const std::uint8_t* item = page + off;
-        if (leaf) children |= get32(item);
-        else if (!valid_page_offset(get32(item), file_size)) throw corrupted("child offset");
-        if (i < n && !item_before(prev, item, l.key_size)) throw corrupted("key order");
+        if (!valid_page_offset(get32(item), file_size)) throw corrupted("child offset");
+        if (i < n && !item_before(prev, item, ks)) throw corrupted("key order");
         prev = item;
     }
-    if (children) throw corrupted("child offset");
 }
 
 void Node::insert_item(int i, const std::uint8_t* key, std::uint32_t rec, int key_size) {

@@ -676,14 +676,15 @@ Tree::Stats Tree::check(bool strict) {
 
 // ---- cursor ----------------------------------------------------------------
 
-bool Cursor::descend_edge(std::uint32_t off, int depth, bool leftmost) {
+const std::uint8_t* Cursor::descend_edge(std::uint32_t off, int depth, bool leftmost) {
     for (;; ++depth) {
         if (depth > tree_->height_) throw corrupted("leaf depth");
-        PageView v(tree_->page(off), tree_->layout_);
+        const std::uint8_t* p = tree_->page(off);
+        PageView v(p, tree_->layout_);
         if (v.leaf()) {
             if (depth != tree_->height_) throw corrupted("leaf depth");
             path_.push_back({off, leftmost ? 0 : v.count() - 1});
-            return true;
+            return p;
         }
         int pos = leftmost ? 0 : v.count();
         path_.push_back({off, pos});
@@ -781,22 +782,60 @@ bool Cursor::step_next() {
     if (!valid_) return false;
     if (step_in_leaf(1)) return true;
     if (!refresh()) return valid_;
-    save_key();
-    std::memcpy(before_.data(), key_.data(), key_size());
-    const std::uint32_t before_rec = recno_;
+    // The cursor stands on its item in an unchanged tree. Each page on the
+    // way to the next item is looked up once; the item left stays readable
+    // through key() (the tree saves it before its page goes), so the order
+    // check needs no copy of it.
+    const int ks = tree_->key_size();
     Frame& top = path_.back();
-    PageView v(tree_->page(top.off), tree_->layout_);
+    const std::uint8_t* p = leaf_ && leaf_loads_ == tree_->loads_ ? leaf_ : tree_->page(top.off);
+    PageView v(p, tree_->layout_);
+    const std::uint8_t* at = nullptr;  // the page of the next item, and its position there
+    int pos = 0;
     if (!v.leaf()) {
+        // From a separator down to the first item of the subtree after it.
         top.pos += 1;
-        std::uint32_t child = v.child(top.pos);
-        descend_edge(child, int(path_.size()) + 1, true);
+        at = descend_edge(v.child(top.pos), int(path_.size()) + 1, true);
+        if (get16(at) == 0) at = nullptr;  // an empty leaf: the general climb below
+    } else if (++top.pos < v.count()) {
+        at = p;
+        pos = top.pos;
     } else {
-        top.pos += 1;
+        // From a leaf's last item up to the separator after the child.
+        leaf_ = nullptr;
+        path_.pop_back();
+        while (!path_.empty()) {
+            const Frame& f = path_.back();
+            const std::uint8_t* q = tree_->page(f.off);
+            if (f.pos < get16(q)) {
+                at = q;
+                pos = f.pos;
+                break;
+            }
+            path_.pop_back();
+        }
+        if (!at) {
+            valid_ = false;
+            return false;
+        }
     }
-    if (!settle()) return false;
-    if (compare_item(before_.data(), before_rec, key(), recno_,
-                     tree_->key_size()) >= 0)
-        throw corrupted("key order");
+    if (!at) {
+        std::memcpy(before_.data(), key(), key_size());
+        const std::uint32_t before_rec = recno_;
+        if (!settle()) return false;
+        if (compare_item(before_.data(), before_rec, key(), recno_, ks) >= 0) throw corrupted("key order");
+        return true;
+    }
+    PageView w(at, tree_->layout_);
+    const std::uint8_t* k = w.key(pos);
+    const std::uint32_t r = w.recno(pos);
+    if (compare_item(key(), recno_, k, r, ks) >= 0) throw corrupted("key order");
+    defer_key(k);
+    recno_ = r;
+    valid_ = true;
+    seen_changes_ = tree_->changes_;
+    leaf_ = w.leaf() ? at : nullptr;
+    leaf_loads_ = tree_->loads_;
     return true;
 }
 

@@ -342,7 +342,9 @@ private:
         std::uint32_t off;
         int pos;
     };
-    bool descend_edge(std::uint32_t off, int depth, bool leftmost);
+    // Pushes the frames down the leftmost or rightmost edge from off; the
+    // leaf reached (valid until the next page lookup).
+    const std::uint8_t* descend_edge(std::uint32_t off, int depth, bool leftmost);
     bool climb_forward();
     bool settle();
     bool refresh();

@@ -480,12 +480,13 @@ inline bool prefix_equal(const char* a, const char* b, std::size_t n) {
 }
 
 // A character field compared with a constant text by = == != on the
-// record bytes.
+// record bytes, the field on either side (swapped: the constant is the left
+// operand; only = without SET EXACT depends on the order).
 class FieldTextConstRelation final : public Node {
 public:
-    FieldTextConstRelation(Op op, NodePtr field, NodePtr constant, std::string c)
+    FieldTextConstRelation(Op op, NodePtr field, NodePtr constant, std::string c, bool swapped = false)
         : Node('L', depth_of({field.get(), constant.get()})), op_(op), field_(std::move(field)),
-          constant_(std::move(constant)), c_(std::move(c)) {
+          constant_(std::move(constant)), c_(std::move(c)), swapped_(swapped) {
         // A field of a table in another code page is compared in the
         // table's own bytes: the conversion is one to one, so the answers
         // are the same, and no record is converted.
@@ -493,10 +494,10 @@ public:
             convert_bytes(cp->from437, c_.data(), c_.size());
         trimmed_ = c_.size();
         while (trimmed_ > 0 && c_[trimmed_ - 1] == ' ') --trimmed_;
+        const std::size_t len = static_cast<std::size_t>(static_cast<const FieldNode&>(*field_).ref().length);
         // A prefix of at most 8 bytes within a field at least 8 long is one
         // masked compare of the field's first 8 bytes.
-        const int len = static_cast<const FieldNode&>(*field_).ref().length;
-        if (op_ != Op::ExactEq && !c_.empty() && c_.size() <= 8 && len >= 8) {
+        if (!swapped_ && op_ != Op::ExactEq && !c_.empty() && c_.size() <= 8 && len >= 8) {
             word_ = true;
             char w[8] = {}, m[8] = {};
             std::memcpy(w, c_.data(), c_.size());
@@ -504,6 +505,16 @@ public:
             std::memcpy(&word_value_, w, 8);
             std::memcpy(&word_mask_, m, 8);
         }
+        // SET EXACT ON: equal when both agree with trailing blanks ignored,
+        // that is when the field's bytes are the trimmed constant padded
+        // with blanks to the field's length (never when it is longer).
+        fits_ = trimmed_ <= len;
+        if (fits_) {
+            padded_ = c_.substr(0, trimmed_);
+            padded_.resize(len, ' ');
+            if (len >= 8) std::memcpy(&padded_word_, padded_.data(), 8);
+        }
+        exact_word_ = fits_ && len >= 8 && op_ != Op::ExactEq;
     }
     Value eval(Environment& env) const override { return Value::logical(eval_bool(env)); }
     bool eval_bool(Environment& env) const override {
@@ -531,29 +542,49 @@ private:
     [[gnu::always_inline]] bool test_field(const char* p, bool exact) const {
         std::size_t len = static_cast<std::size_t>(static_cast<const FieldNode&>(*field_).ref().length);
         bool eq;
-        if (word_ && !exact) {
+        if (exact ? exact_word_ : word_) {
+            // The first word decides most records.
             std::uint64_t x;
             std::memcpy(&x, p, 8);
-            eq = (x & word_mask_) == word_value_;
+            eq = exact ? x == padded_word_ && padded_rest_equal(p, len) : (x & word_mask_) == word_value_;
         } else if (op_ == Op::ExactEq) {
             eq = len == c_.size() && std::memcmp(p, c_.data(), len) == 0;
         } else if (!exact) {
-            eq = c_.size() <= len && prefix_equal(p, c_.data(), c_.size());
+            // field = "c": c begins the field; "c" = field: the field begins c.
+            eq = swapped_ ? len <= c_.size() && prefix_equal(p, c_.data(), len)
+                          : c_.size() <= len && prefix_equal(p, c_.data(), c_.size());
+        } else if (!fits_) {
+            eq = false;
         } else {
-            std::size_t n = len;
-            while (n > 0 && p[n - 1] == ' ') --n;
-            eq = n == trimmed_ && std::memcmp(p, c_.data(), n) == 0;
+            eq = prefix_equal(p, padded_.data(), len);
         }
         return op_ == Op::Ne ? !eq : eq;
+    }
+    // Bytes 8 .. len of a field of at least 8 against padded_, a word at a
+    // time, the last word overlapping the one before.
+    bool padded_rest_equal(const char* p, std::size_t len) const {
+        for (std::size_t i = 8; i < len; i += 8) {
+            const std::size_t at = i + 8 <= len ? i : len - 8;
+            std::uint64_t x, y;
+            std::memcpy(&x, p + at, 8);
+            std::memcpy(&y, padded_.data() + at, 8);
+            if (x != y) return false;
+        }
+        return true;
     }
 
 private:
     Op op_;
     NodePtr field_, constant_;
     std::string c_;
+    bool swapped_;
     std::size_t trimmed_;
     bool word_ = false;
     std::uint64_t word_value_ = 0, word_mask_ = 0;
+    bool fits_ = false;
+    bool exact_word_ = false;  // SET EXACT ON starts with one compare of padded_word_
+    std::string padded_;  // for SET EXACT ON, when fits_
+    std::uint64_t padded_word_ = 0;
 };
 
 // .AND. / .OR. over field-with-constant relations of one work area: the
@@ -681,11 +712,10 @@ NodePtr field_constant_relation(Op op, NodePtr& a, NodePtr& b) {
         return swapped ? std::make_unique<FieldNumConstRelation>(o, std::move(b), std::move(a), c)
                        : std::make_unique<FieldNumConstRelation>(o, std::move(a), std::move(b), c);
     }
-    // = and != are not symmetric for texts: only FIELD op "text".
-    if (!swapped && r.type == 'C' && v.type() == Type::C &&
-        (op == Op::Eq || op == Op::ExactEq || op == Op::Ne)) {
+    if (r.type == 'C' && v.type() == Type::C && (op == Op::Eq || op == Op::ExactEq || op == Op::Ne)) {
         std::string c = v.text();
-        return std::make_unique<FieldTextConstRelation>(op, std::move(a), std::move(b), std::move(c));
+        return swapped ? std::make_unique<FieldTextConstRelation>(op, std::move(b), std::move(a), std::move(c), true)
+                       : std::make_unique<FieldTextConstRelation>(op, std::move(a), std::move(b), std::move(c));
     }
     return nullptr;
 }
