@@ -1,0 +1,43 @@
+#include "output/ascii_export_rules.h"
+
+#include "ui/layout.h"
+
+namespace karteo {
+
+ExportLines::ExportLines(PrintSink& out, ExportSetup setup)
+    : out_(out), s_(std::move(setup)), margin_(static_cast<std::size_t>(s_.leftpos), ' ') {}
+
+void ExportLines::begin() {
+    zeile_ = -1;
+    if (!s_.heading.empty()) {
+        zeile_ = 1;
+        const std::string text = margin_ + s_.heading;
+        out_.say(1, center_column(static_cast<int>(text.size())), text);
+        zeile_ = 3;
+    }
+    if (s_.headers) {
+        ++zeile_;
+        out_.say(zeile_, 0, margin_ + s_.zeilfeld);
+    }
+}
+
+void ExportLines::record(const std::string& line) {
+    ++zeile_;
+    // The margin as the move to its column: the same bytes on a new row.
+    out_.say(zeile_, s_.leftpos, line);
+}
+
+void ExportLines::sums(const std::string& dashes, const std::string& sums) {
+    out_.say(zeile_ + 1, s_.leftpos, dashes);
+    out_.say(zeile_ + 2, s_.leftpos, sums);
+    out_.say(zeile_ + 3, s_.leftpos, dashes);
+}
+
+std::string export_file_name(const std::string& field) {
+    std::size_t a = field.find_first_not_of(' ');
+    std::size_t b = field.find_last_not_of(' ');
+    std::string name = a == std::string::npos ? "" : field.substr(a, b - a + 1);
+    return name + ".TXT";
+}
+
+}  // namespace karteo
