@@ -10,6 +10,7 @@
 #include "runtime/os/filesystem.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
+#include "runtime/value/text.h"
 #include "app/action_table.h"
 #include "ui/menu_choice.h"
 #include "app/engine.h"
@@ -119,7 +120,7 @@ bool ascii_expo(App& app, const std::string& colour, int top, int left) {
     job.cols = cols;
     job.layout = form.layout();
     job.sums = form.sums();
-    job.setup.heading = trimmed_heading(form.mainheade.text());
+    job.setup.heading = xb::alltrim(form.mainheade.text());
     job.setup.headers = form.headers();
     job.setup.zeilfeld = header_line(cols, job.layout);
     job.setup.leftpos = job.layout.leftpos;

@@ -7,6 +7,7 @@
 
 #include "runtime/os/filesystem.h"
 #include "runtime/value/cp437.h"
+#include "runtime/value/text.h"
 #include "app/engine.h"
 #include "tables/validation.h"
 #include "ui/dialog.h"
@@ -28,8 +29,7 @@ bool refused_in_file_name(unsigned char c) {
 bool export_name_check(App& app, const xb::Value& name) {
     auto& con = app.console();
     if (con.last_key() == 27) return true;
-    std::string v = name.text();
-    while (!v.empty() && v.back() == ' ') v.pop_back();
+    const std::string v = xb::trim(name.text());
     bool refused = v.empty();
     for (unsigned char c : v) refused = refused || refused_in_file_name(c);
     if (refused) {

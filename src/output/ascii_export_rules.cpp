@@ -1,5 +1,6 @@
 #include "output/ascii_export_rules.h"
 
+#include "runtime/value/text.h"
 #include "ui/layout.h"
 
 namespace karteo {
@@ -33,11 +34,6 @@ void ExportLines::sums(const std::string& dashes, const std::string& sums) {
     out_.say(zeile_ + 3, s_.leftpos, dashes);
 }
 
-std::string export_file_name(const std::string& field) {
-    std::size_t a = field.find_first_not_of(' ');
-    std::size_t b = field.find_last_not_of(' ');
-    std::string name = a == std::string::npos ? "" : field.substr(a, b - a + 1);
-    return name + ".TXT";
-}
+std::string export_file_name(const std::string& field) { return xb::alltrim(field) + ".TXT"; }
 
 }  // namespace karteo

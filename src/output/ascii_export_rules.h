@@ -15,7 +15,7 @@
 namespace karteo {
 
 struct ExportSetup {
-    std::string heading;   // trimmed_heading(); "" for none
+    std::string heading;   // trimmed at both ends; "" for none
     bool headers = false;  // column headers on
     std::string zeilfeld;  // header_line()
     int leftpos = 0;

@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
+#include "runtime/value/text.h"
+
 namespace karteo {
 
 namespace {
 
 constexpr int k_esc = 27, k_enter = 13, k_mouse = 255, k_alt_w = 273;
 constexpr int k_home = 1, k_end = 6, k_up = 5, k_down = 24, k_ctrl_pgdn = 30, k_ctrl_pgup = 31;
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string left_in(const std::string& s, std::size_t width) {
     std::string out = s.substr(0, width);
@@ -36,7 +32,7 @@ bool at(const OrderInput& in, int row, int col) { return in.click_row == row && 
 }  // namespace
 
 std::string field_row(const OrderField& f, int name_width, int number) {
-    return mark(number) + left_in(upper(f.name), static_cast<std::size_t>(name_width)) + "  " +
+    return mark(number) + left_in(xb::upper(f.name), static_cast<std::size_t>(name_width)) + "  " +
            std::string(1, f.type) + "  " + left_in(std::to_string(f.length), 3) + "  " +
            left_in(std::to_string(f.decimals), 3);
 }

@@ -8,6 +8,7 @@
 #include "runtime/forms/read.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
+#include "runtime/value/text.h"
 #include "app/action_table.h"
 #include "ui/menu_choice.h"
 #include "app/engine.h"
@@ -20,16 +21,6 @@
 namespace karteo {
 
 using namespace xb::literals;
-
-namespace {
-
-std::string trimmed(const std::string& s) {
-    std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-}  // namespace
 
 bool druck_etik(App& app, int top, int left, const std::string& colour) {
     xb::Proc p(app.rt(), "DRUCK_ETIK");
@@ -87,7 +78,7 @@ bool druck_etik(App& app, int top, int left, const std::string& colour) {
         return false;
     }
     if (!printerok(app)) return true;
-    const std::string font = trimmed(schrift.text());
+    const std::string font = xb::alltrim(schrift.text());
     // Turned into characters before anything is sent.
     setup.font = font.empty() ? "" : makro(app, font);
     setup.footer = [&g](int page) { return label_footer(g._versi1, g._versi2, page); };

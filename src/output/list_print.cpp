@@ -5,6 +5,7 @@
 #include "runtime/db/workspace.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
+#include "runtime/value/text.h"
 #include "app/action_table.h"
 #include "ui/menu_choice.h"
 #include "app/engine.h"
@@ -223,7 +224,7 @@ bool listen_dru(App& app, const std::string& colour, int top, int left) {
     // Both sequences are turned into characters before anything is sent.
     setup.schmalein = makro(app, schmalein.text());
     setup.schmalaus = makro(app, schmalaus.text());
-    setup.heading = trimmed_heading(form.mainheade.text());
+    setup.heading = xb::alltrim(form.mainheade.text());
     setup.headers = form.headers();
     setup.zeilfeld = header_line(cols, layout);
     setup.leftpos = layout.leftpos;

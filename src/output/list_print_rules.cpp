@@ -190,13 +190,6 @@ std::string sums_line(const std::vector<ListColumn>& cols, const std::vector<dou
     return line;
 }
 
-std::string trimmed_heading(const std::string& heading) {
-    std::size_t a = heading.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    std::size_t b = heading.find_last_not_of(' ');
-    return heading.substr(a, b - a + 1);
-}
-
 ListPages::ListPages(PrintSink& out, ListPageSetup setup)
     : out_(out), s_(std::move(setup)), margin_(blanks(s_.leftpos)) {}
 

@@ -79,8 +79,6 @@ std::string sum_slot(const ListColumn& c, double sum);
 // zero, the point and the decimals, at most 15 digits, not a negative zero.
 // value receives the number the bytes stand for.
 bool stored_number_is_str(const char* bytes, int length, int decimals, double* value = nullptr);
-// The heading trimmed at both ends.
-std::string trimmed_heading(const std::string& heading);
 
 // What the list page engine needs besides the lines.
 struct ListPageSetup {
@@ -88,7 +86,7 @@ struct ListPageSetup {
     bool condensed = false;   // _ZLEN > 80
     std::string schmalein;    // condensed-print sequence, already turned into characters
     std::string schmalaus;    // normal-print sequence
-    std::string heading;      // trimmed_heading(); "" for none
+    std::string heading;      // trimmed at both ends; "" for none
     bool headers = false;     // column headers on
     std::string zeilfeld;     // header_line()
     int leftpos = 0;
