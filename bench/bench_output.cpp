@@ -71,34 +71,46 @@ Fixture& fixture() {
     return f;
 }
 
+// As xbbench copy runs it: into a file that does not exist yet.
 void BM_CopyTo(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(f.dir / "COPY.DBF");
+        state.ResumeTiming();
         long n = karteo::workspace(*f.app).current().copy_to("COPY.DBF", xb::Scope::all(""));
         benchmark::DoNotOptimize(n);
     }
 }
 
-// Every field, record numbers, sums; pages of 63 lines with footers.
-void BM_ListToFile(benchmark::State& state) {
+// Every field on pages of 63 lines with footers (condensed: 94 columns);
+// the settings form's defaults, or with column headers, record numbers and
+// sums.
+void run_list(benchmark::State& state, bool extras) {
     Fixture& f = fixture();
     karteo::ListJob job;
     job.cols = karteo::chosen_columns(f.order);
-    job.layout = {3, 0, true};
-    job.sums = true;
+    job.layout = {3, 0, extras};
+    job.sums = extras;
     job.setup.xseite = 63;
     job.setup.condensed = true;
     job.setup.schmalein = "\x1B(s16.66H";
     job.setup.schmalaus = "\x1B(s10H";
-    job.setup.headers = true;
+    job.setup.headers = extras;
     job.setup.zeilfeld = karteo::header_line(job.cols, job.layout);
     job.setup.footer = [](int page) { return karteo::list_footer("1994", "Karteo 1.28", page); };
     for (auto _ : state) {
+        state.PauseTiming();  // a fresh file, as COPY TO gets
+        std::filesystem::remove(f.dir / "LIST.PRN");
+        state.ResumeTiming();
         bool ok = karteo::print_list(*f.app, f.order, job, "LIST.PRN");
         benchmark::DoNotOptimize(ok);
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(f.dir / "LIST.PRN"));
 }
+
+void BM_ListToFile(benchmark::State& state) { run_list(state, false); }
+void BM_ListToFileNumbersSums(benchmark::State& state) { run_list(state, true); }
 
 void BM_Export(benchmark::State& state) {
     Fixture& f = fixture();
@@ -106,12 +118,18 @@ void BM_Export(benchmark::State& state) {
     job.cols = karteo::chosen_columns(f.order);
     job.layout = {3, 0, false};
     job.setup.zeilfeld = karteo::header_line(job.cols, job.layout);
-    for (auto _ : state) karteo::write_export(*f.app, f.order, job, "EXPORT.TXT");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(f.dir / "EXPORT.TXT");
+        state.ResumeTiming();
+        karteo::write_export(*f.app, f.order, job, "EXPORT.TXT");
+    }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(f.dir / "EXPORT.TXT"));
 }
 
 BENCHMARK(BM_CopyTo)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ListToFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListToFileNumbersSums)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

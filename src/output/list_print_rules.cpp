@@ -1,5 +1,7 @@
 #include "output/list_print_rules.h"
 
+#include <cstring>
+
 #include "ui/layout.h"
 
 namespace karteo {
@@ -50,7 +52,8 @@ std::string header_line(const std::vector<ListColumn>& cols, const LineLayout& l
 
 DataLine::DataLine(const std::vector<ListColumn>& cols, const LineLayout& l, const xb::Settings& settings)
     : cols_(cols), layout_(l), settings_(settings), sums_(cols.size(), 0.0) {
-    line_.reserve(static_cast<std::size_t>(length()) + 16);
+    length_ = length();
+    line_.reserve(static_cast<std::size_t>(length_) + 32);
 }
 
 int DataLine::length() const {
@@ -134,8 +137,63 @@ bool stored_number_is_str(const char* b, int len, int dec, double* value) {
 }
 
 void DataLine::add_record(long recno, const char* record, const std::vector<int>& offsets) {
-    begin(recno);
-    for (int offset : offsets) add_stored(record + offset);
+    // Written straight into the line: every column has a known width (a
+    // date at most 10), so the line is sized once and filled by pointer.
+    col_ = 0;
+    line_.resize(static_cast<std::size_t>(length_) + 32);
+    char* p = line_.data();
+    if (layout_.recnos) {
+        char digits[24];
+        int n = 0;
+        unsigned long v = recno > 0 ? static_cast<unsigned long>(recno) : 0;
+        do {
+            digits[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v);
+        for (int k = n; k < 5; ++k) *p++ = ' ';
+        while (n > 0) *p++ = digits[--n];
+        *p++ = ' ';
+        *p++ = ' ';
+    }
+    const std::size_t gap = static_cast<std::size_t>(layout_.coldiff);
+    for (std::size_t i = 0; i < cols_.size() && i < offsets.size(); ++i) {
+        const ListColumn& c = cols_[i];
+        const char* b = record + offsets[i];
+        const std::size_t len = static_cast<std::size_t>(c.length);
+        if (i > 0 || layout_.recnos) {
+            std::memset(p, ' ', gap);
+            p += gap;
+        }
+        switch (c.type) {
+            case 'C':
+                std::memcpy(p, b, len);
+                p += len;
+                break;
+            case 'N': {
+                double v = 0;
+                if (stored_number_is_str(b, c.length, c.decimals, &v)) {
+                    std::memcpy(p, b, len);
+                } else {
+                    v = xb::number_from_field(b, c.length);
+                    const std::string text = xb::format_number(v, c.length, c.decimals);
+                    std::memcpy(p, text.data(), len);
+                }
+                p += len;
+                sums_[i] += v;
+                break;
+            }
+            case 'D': p = xb::put_dtoc_of_dtos(p, std::string_view(b, len), settings_); break;
+            case 'L':
+                std::memcpy(p, xb::logical_from_field(b[0]) ? ".T." : ".F.", 3);
+                p += 3;
+                break;
+            default:
+                std::memset(p, ' ', static_cast<std::size_t>(slot_width(c)));
+                p += slot_width(c);
+        }
+    }
+    col_ = cols_.size();
+    line_.resize(static_cast<std::size_t>(p - line_.data()));
 }
 
 void DataLine::add_stored(const char* bytes) {

@@ -67,6 +67,7 @@ private:
     std::vector<double> sums_;
     std::string line_;
     std::size_t col_ = 0;
+    int length_ = 0;
 };
 
 // The sums line (record-number slot blanks, each slot followed by coldiff

@@ -212,6 +212,21 @@ TEST(StoredNumbers, DataLineFromBytesEqualsDataLineFromValues) {
         }
         EXPECT_EQ(from_bytes.text(), from_values.text()) << r[0];
         EXPECT_EQ(from_bytes.sums(), from_values.sums()) << r[0];
+        // The whole record at once gives the same line.
+        std::string record;
+        std::vector<int> offsets;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            std::string field(r[i]);
+            field.resize(static_cast<std::size_t>(cols[i].length), ' ');
+            offsets.push_back(static_cast<int>(record.size()));
+            record += field;
+        }
+        DataLine whole(cols, {2, 1, true}, st);
+        whole.add_record(7, record.data(), offsets);
+        EXPECT_EQ(whole.text(), from_values.text()) << r[0];
+        EXPECT_EQ(whole.sums(), from_values.sums()) << r[0];
+        whole.add_record(123456, record.data(), offsets);
+        EXPECT_EQ(whole.text().substr(0, 8), "123456  ");
     }
 }
 

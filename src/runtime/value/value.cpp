@@ -266,7 +266,7 @@ std::string dtoc(long julian, const Settings& settings) {
     return out;
 }
 
-void append_dtoc_of_dtos(std::string& out, std::string_view dtos, const Settings& settings) {
+char* put_dtoc_of_dtos(char* out, std::string_view dtos, const Settings& settings) {
     int parts[3] = {0, 0, 0};
     bool digits = dtos.size() >= 8;
     const int widths[3] = {4, 2, 2};
@@ -278,21 +278,28 @@ void append_dtoc_of_dtos(std::string& out, std::string_view dtos, const Settings
             parts[p] = parts[p] * 10 + (c - '0');
         }
     }
+    // A real date shows its stored digits; anything else is the empty date.
     const bool valid = digits && julian_from_ymd(parts[0], parts[1], parts[2]) != 0;
-    if (!valid) {
-        append_dtoc(out, 0, 0, 0, true, settings);
-        return;
-    }
-    // A real date: its stored digits are the digits DTOC shows.
     const DateLayout l = date_layout(settings.date_format);
     for (int i = 0; i < 3; ++i) {
-        if (i > 0) out += l.separator;
+        if (i > 0) *out++ = l.separator;
+        const char* from = dtos.data();
+        int n = 2;
         switch (l.order[i]) {
-        case 'd': out.append(dtos.data() + 6, 2); break;
-        case 'm': out.append(dtos.data() + 4, 2); break;
-        default: out.append(dtos.data() + (settings.century ? 0 : 2), settings.century ? 4 : 2);
+        case 'd': from += 6; break;
+        case 'm': from += 4; break;
+        default:
+            n = settings.century ? 4 : 2;
+            from += settings.century ? 0 : 2;
         }
+        for (int k = 0; k < n; ++k) *out++ = valid ? from[k] : ' ';
     }
+    return out;
+}
+
+void append_dtoc_of_dtos(std::string& out, std::string_view dtos, const Settings& settings) {
+    char buf[16];
+    out.append(buf, static_cast<std::size_t>(put_dtoc_of_dtos(buf, dtos, settings) - buf));
 }
 
 long ctod(std::string_view text, const Settings& settings) {
