@@ -88,24 +88,17 @@ void for_each_data_line(App& app, const OrderState& s, DataLine& line,
     for (const Source& src : sources)
         if (src.offset >= 0) offsets.push_back(src.offset);
     const bool all_stored = offsets.size() == sources.size();
-    xb::Value v;
     app.rt().guarded([&] { area.go_top(); });
     while (!area.eof()) {
-        if (all_stored && !area.deleted()) {
-            line.add_record(static_cast<long>(area.recno()), area.record(), offsets);
-            emit(line.text());
-        } else if (!area.deleted()) {
-            line.begin(static_cast<long>(area.recno()));
-            const char* record = nullptr;
-            for (const Source& src : sources) {
-                if (src.offset >= 0) {
-                    if (!record) record = area.record();
-                    line.add_stored(record + src.offset);
-                } else if (src.index >= 0) {
-                    area.get(src.index, v);
-                    line.add(v);
-                } else {
-                    line.add(xb::Value());
+        if (!area.deleted()) {
+            if (all_stored) {
+                line.add_record(static_cast<long>(area.recno()), area.record(), offsets);
+            } else {
+                // A column whose field the table no longer has stays blank.
+                line.begin(static_cast<long>(area.recno()));
+                for (const Source& src : sources) {
+                    if (src.offset >= 0) line.add_stored(area.record() + src.offset);
+                    else line.add(src.index >= 0 ? area.get(src.index) : xb::Value());
                 }
             }
             emit(line.text());
