@@ -47,6 +47,13 @@ std::vector<ExportCase> export_cases() {
          "    4     Bauer        100.00     .  .       .F.     0\r\n" +
              std::string(54, '-') + "\r\n" + sp(10) + sp(10) + "   " + "109.25" + "   " + sp(10) + "   " + sp(3) +
              "   " + "***" + "   " + "\r\n" + std::string(54, '-')},
+        {"HeadingTooWideToCentreStartsAtColumnZero",
+         [](Scenario& s) {
+             pick(s, {1}, 5);
+             fill(s, {std::string(80, 'H'), "", "", "45", "#"});
+         },
+         "\r\n" + sp(45) + std::string(80, 'H') + "\r\n\r\n\r\n" + sp(45) + meier + "\r\n" + sp(45) + huber +
+             "\r\n" + sp(45) + bauer},
         {"HeadingCentredWithItsMargin",
          [](Scenario& s) {
              pick(s, {1}, 5);
