@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "output/list_print.h"
+#include "shell/actions.h"
+#include "ui/menu_choice.h"
 #include "output_support.h"
 #include "runtime/value/error.h"
 #include "app/engine.h"
@@ -185,6 +187,32 @@ TEST(ListPrintDialog, PickerRowsAndRenumbering) {
     s.press(key::esc);
     EXPECT_EQ(s.wait_exit(), 0);
     EXPECT_FALSE(std::filesystem::exists(s.dir() / "LPT1.PRN"));
+}
+
+// Alt-X does nothing in the picker and the settings form, and ends the
+// program again (after its question) once the dialog is over.
+TEST(ListPrintDialog, AltXRestsWhileTheDialogIsOpen) {
+    printer_port_is_lpt1_prn();
+    Scenario s;
+    start_after_init(s, [](App& app) {
+        register_menu_actions(app);
+        make_kunden(app);
+        bind_alt_x(app);
+        listen_dru(app, app.globals()._fnwin, 6, 19);
+        app.rt().wait_key();  // a wait in which bound keys run
+    });
+    s.press(key::alt_x);
+    EXPECT_EQ(s.row_of("beenden?"), -1) << s.dump();
+    pick(s, {1}, 5);
+    ASSERT_GE(s.row_of("Seitenlänge:"), 0) << s.dump();
+    s.press(key::alt_x);
+    EXPECT_EQ(s.row_of("beenden?"), -1) << s.dump();
+    s.press(key::esc);
+    s.press(key::alt_x);
+    EXPECT_GE(s.row_of("beenden?"), 0) << s.dump();
+    s.type("n");
+    s.press(key::enter);
+    EXPECT_EQ(s.wait_exit(), 0);
 }
 
 TEST(ListPrintDialog, NothingChosenPrintsNothing) {
