@@ -16,8 +16,6 @@
 #include "app/engine.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
-#include "ui/mouse_handlers.h"
-#include "ui/native/native.h"
 #include "ui/window.h"
 
 namespace karteo {
@@ -76,7 +74,6 @@ private:
 
 bool ascii_expo(App& app, const std::string& colour, int top, int left) {
     xb::Proc p(app.rt(), "ASCII_EXPO");
-    auto& g = app.globals();
     auto& con = app.console();
     xb::WorkArea& area = workspace(app).current();
     if (area.lastrec() == 0) {
@@ -94,26 +91,14 @@ bool ascii_expo(App& app, const std::string& colour, int top, int left) {
     if (!order_picker(app, colour, top, left, extra, s, pick)) return false;
     const std::vector<ListColumn> cols = chosen_columns(s);
 
-    const std::string form_image = fenster(app, top + 5, left, top + 14, left + 56, colour, g._rtyp[4], true);
-    g._mpos[3] = -1;
     ListForm form;
     xb::Value datei1 = xb::Value::chr("EXPORT  ");
-    con.set_cursor(true);
-    xb::GetList gets(app.rt());
-    form.add_fields(gets, top + 6, left + 2);
-    gets.say_get(top + 12, left + 2, "Dateiname (ohne Endung):  ", datei1, "_DATEI1", "!!!!!!!!",
-                 [&app, &datei1] { return export_name_check(app, datei1); });
-    bind_mouse_key(app, MouseHandler::Proz);
-    native::setmrc(app, top + 5, left);
-    const int last = gets.read();
-
-    unbind_mouse_key(app);
+    const int last = read_settings_form(app, colour, top + 5, left, top + 14, pick, [&](xb::GetList& gets) {
+        form.add_fields(gets, top + 6, left + 2);
+        gets.say_get(top + 12, left + 2, "Dateiname (ohne Endung):  ", datei1, "_DATEI1", "!!!!!!!!",
+                     [&app, &datei1] { return export_name_check(app, datei1); });
+    });
     const std::string file = export_file_name(datei1.text());
-    bind_alt_x(app);
-    con.set_cursor(false);
-    con.set_color(colour);
-    rest_scree(app, top + 5, left, top + 14, left + 56, form_image);
-    remove_window(app, pick);
     if (last == 27) return false;
 
     ExportJob job;

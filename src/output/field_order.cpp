@@ -8,6 +8,7 @@
 #include "ui/menu_choice.h"
 #include "ui/status.h"
 #include "app/engine.h"
+#include "ui/mouse_handlers.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
 
@@ -24,6 +25,31 @@ std::vector<OrderField> table_order_fields(App& app) {
 
 void remove_window(App& app, const PickerWindow& win) {
     rest_scree(app, win.top, win.left, win.bottom, win.right, win.image);
+}
+
+int read_settings_form(App& app, const std::string& colour, int top, int left, int bottom,
+                       const PickerWindow& pick, const std::function<void(xb::GetList&)>& add) {
+    auto& g = app.globals();
+    auto& con = app.console();
+    const int right = left + 56;
+    const std::string image = fenster(app, top, left, bottom, right, colour, g._rtyp[4], true);
+    g._mpos[3] = -1;
+    con.set_cursor(true);
+    xb::GetList gets(app.rt());
+    add(gets);
+    bind_mouse_key(app, MouseHandler::Proz);
+    native::setmrc(app, top, left);
+    const int last = gets.read();
+
+    unbind_mouse_key(app);
+    bind_alt_x(app);
+    con.set_cursor(false);
+    con.set_color(colour);
+    native::mouseoff(app);
+    rest_scree(app, top, left, bottom, right, image);
+    remove_window(app, pick);
+    native::mouseon(app);
+    return last;
 }
 
 bool order_picker(App& app, const std::string& colour, int top, int left, int extra, OrderState& s,

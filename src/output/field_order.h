@@ -4,10 +4,12 @@
 // decisions are in field_order_rules.h.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "output/field_order_rules.h"
+#include "runtime/forms/read.h"
 #include "app/app.h"
 
 namespace karteo {
@@ -29,5 +31,13 @@ bool order_picker(App& app, const std::string& colour, int top, int left, int ex
                   PickerWindow& win);
 
 void remove_window(App& app, const PickerWindow& win);
+
+// The settings form that follows the picker: its window from (top, left)
+// to (bottom, left + 56) in frame style 4 without arrows, the fields that
+// add() puts into the list, read with the cursor on and the mouse key
+// bound. Afterwards Alt-X is bound again, the cursor off, the colour set
+// and both windows removed. Returns the key that ended the form (Esc: 27).
+int read_settings_form(App& app, const std::string& colour, int top, int left, int bottom,
+                       const PickerWindow& pick, const std::function<void(xb::GetList&)>& add);
 
 }  // namespace karteo

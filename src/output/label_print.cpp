@@ -14,8 +14,6 @@
 #include "app/engine.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
-#include "ui/mouse_handlers.h"
-#include "ui/native/native.h"
 #include "ui/window.h"
 
 namespace karteo {
@@ -35,35 +33,21 @@ bool druck_etik(App& app, int top, int left, const std::string& colour) {
     PickerWindow pick;
     if (!order_picker(app, colour, top, left, extra, s, pick)) return false;
 
-    const std::string form_image = fenster(app, top + 5, left, top + 11, left + 56, colour, g._rtyp[4], true);
-    g._mpos[3] = -1;
     xb::Value leftpos = xb::Value::number(0, 2, 0);
     xb::Value schrift = xb::Value::chr("CHR(27)+(s3B" + std::string(65, ' '));
     xb::Value pagelen = xb::Value::number(63, 2, 0);
     xb::Value eabstand = xb::Value::number(3, 2, 0);
-    con.set_cursor(true);
-    xb::GetList gets(app.rt());
-    gets.say_get(top + 6, left + 2, "Position linker Rand:       ", leftpos, "_LEFTPOS", "99",
-                 [&leftpos] { return leftpos.number_value() >= 0; });
-    gets.say_get(top + 7, left + 2, "Schriftart (ESC-Sequenz):   ", schrift, "_SCHRIFT", "@S15");
-    gets.say_get(top + 8, left + 2, "Max. Zeilen pro Seite:      ", pagelen, "_PAGELEN", "99",
-                 [&pagelen] { return pagelen.number_value() > 0; });
-    gets.say_get(top + 9, left + 2, "Etikettenabstand in Zeilen: ", eabstand, "_EABSTAND", "99",
-                 [&eabstand] { return eabstand.number_value() > 0; });
-    bind_mouse_key(app, MouseHandler::Proz);
-    native::setmrc(app, top + 5, left);
-    const int last = gets.read();
-
-    unbind_mouse_key(app);
-    bind_alt_x(app);
-    con.set_cursor(false);
-    con.set_color(colour);
-    native::mouseoff(app);
+    const int last = read_settings_form(app, colour, top + 5, left, top + 11, pick, [&](xb::GetList& gets) {
+        gets.say_get(top + 6, left + 2, "Position linker Rand:       ", leftpos, "_LEFTPOS", "99",
+                     [&leftpos] { return leftpos.number_value() >= 0; });
+        gets.say_get(top + 7, left + 2, "Schriftart (ESC-Sequenz):   ", schrift, "_SCHRIFT", "@S15");
+        gets.say_get(top + 8, left + 2, "Max. Zeilen pro Seite:      ", pagelen, "_PAGELEN", "99",
+                     [&pagelen] { return pagelen.number_value() > 0; });
+        gets.say_get(top + 9, left + 2, "Etikettenabstand in Zeilen: ", eabstand, "_EABSTAND", "99",
+                     [&eabstand] { return eabstand.number_value() > 0; });
+    });
     const std::vector<int> chosen = chosen_fields(s);
     const int etikz = static_cast<int>(chosen.size());
-    rest_scree(app, top + 5, left, top + 11, left + 56, form_image);
-    remove_window(app, pick);
-    native::mouseon(app);
     if (last == 27) return false;
 
     LabelSetup setup;

@@ -11,7 +11,6 @@
 #include "app/engine.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
-#include "ui/mouse_handlers.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
 
@@ -154,29 +153,17 @@ bool listen_dru(App& app, const std::string& colour, int top, int left) {
     if (!order_picker(app, colour, top, left, extra, s, pick)) return false;
     const std::vector<ListColumn> cols = chosen_columns(s);
 
-    const std::string form_image = fenster(app, top + 5, left, top + 16, left + 56, colour, g._rtyp[4], true);
-    g._mpos[3] = -1;
     ListForm form;
     xb::Value schmalein = xb::Value::chr(padded("CHR(27)+(s16.66H", 70));
     xb::Value schmalaus = xb::Value::chr(padded("CHR(27)+(s10H", 70));
     xb::Value xseite = xb::Value::number(63, 2, 0);
-    con.set_cursor(true);
-    xb::GetList gets(app.rt());
-    form.add_fields(gets, top + 6, left + 2);
-    gets.say_get(top + 12, left + 2, "ESC-Sequenz Schmalschrift:", schmalein, "_SCHMALEIN", "@S25");
-    gets.say_get(top + 13, left + 2, "ESC-Sequenz Normalschrift:", schmalaus, "_SCHMALAUS", "@S25");
-    gets.say_get(top + 14, left + 2, "Seitenlänge:              "_cp, xseite, "_XSEITE", "99",
-                 [&xseite] { return xseite.number_value() > 10; });
-    bind_mouse_key(app, MouseHandler::Proz);
-    native::setmrc(app, top + 5, left);
-    const int last = gets.read();
-
-    unbind_mouse_key(app);
-    bind_alt_x(app);
-    con.set_cursor(false);
-    con.set_color(colour);
-    rest_scree(app, top + 5, left, top + 16, left + 56, form_image);
-    remove_window(app, pick);
+    const int last = read_settings_form(app, colour, top + 5, left, top + 16, pick, [&](xb::GetList& gets) {
+        form.add_fields(gets, top + 6, left + 2);
+        gets.say_get(top + 12, left + 2, "ESC-Sequenz Schmalschrift:", schmalein, "_SCHMALEIN", "@S25");
+        gets.say_get(top + 13, left + 2, "ESC-Sequenz Normalschrift:", schmalaus, "_SCHMALAUS", "@S25");
+        gets.say_get(top + 14, left + 2, "Seitenlänge:              "_cp, xseite, "_XSEITE", "99",
+                     [&xseite] { return xseite.number_value() > 10; });
+    });
     if (last == 27) return false;
 
     const LineLayout layout = form.layout();
