@@ -51,6 +51,20 @@ TEST(LabelPrint, DatesAndLogicalsWithDefaultSpacing) {
     EXPECT_EQ(s.read_file("LPT1.PRN"), expected);
 }
 
+TEST(LabelPrint, OneFieldAndSpacingOneFillEverySecondRow) {
+    printer_port_is_lpt1_prn();
+    Scenario s;
+    start_after_init(s, [&](App& app) {
+        make_kunden(app);
+        druck_etik(app, 6, 19, app.globals()._fnwin);
+    });
+    pick(s, {1}, 5);
+    fill(s, {"", "", "", "1"});
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_EQ(s.read_file("LPT1.PRN"), "\x1B(s3B" + nl(1) + "Meier     " + nl(2) + "Huber     " + nl(2) + "Bauer     " +
+                                           nl(58) + label_foot(1) + "\x1B" "E" + "\f\r");
+}
+
 // A label of three lines on pages of three rows (two above the footer).
 TEST(LabelPrint, ALabelTallerThanThePageIsRefused) {
     printer_port_is_lpt1_prn();
