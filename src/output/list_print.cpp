@@ -66,9 +66,11 @@ std::vector<ListColumn> chosen_columns(const OrderState& s) {
 void for_each_data_line(App& app, const OrderState& s, DataLine& line,
                         const std::function<void(const std::string&)>& emit) {
     xb::WorkArea& area = workspace(app).current();
-    // Per column: the field's index and its offset in the record. Every
-    // printed value is built from the stored bytes: characters go out as
-    // they are stored, as the export file wants them.
+    // Per column: the field's index and its offset in the record. Values
+    // are built from the stored bytes; characters only where the table's
+    // bytes are already the program's CP437 text, else through the field
+    // boundary's conversion.
+    const bool text_as_stored = area.code_page() == xb::CodePage::cp437;
     struct Source {
         int index = -1;
         int offset = -1;
@@ -79,7 +81,8 @@ void for_each_data_line(App& app, const OrderState& s, DataLine& line,
         src.index = area.field_index(s.fields[static_cast<std::size_t>(i)].name);
         if (src.index >= 0) {
             const xb::FieldInfo& f = area.field(src.index);
-            if (f.type == 'C' || f.type == 'N' || f.type == 'D' || f.type == 'L') src.offset = f.offset;
+            if ((f.type == 'C' && text_as_stored) || f.type == 'N' || f.type == 'D' || f.type == 'L')
+                src.offset = f.offset;
         }
         sources.push_back(src);
     }

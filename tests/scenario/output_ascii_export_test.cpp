@@ -250,3 +250,27 @@ TEST(AsciiExportDialog, PuttingTheFileInPlaceAbandoned) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table in another code page exports its characters as the program's
+// text (converted at the field boundary), not as the table's own bytes.
+TEST(AsciiExportDialog, ATableOfAnotherCodePageExportsItsText) {
+    Scenario s;
+    start_after_init(s, [&](App& app) {
+        workspace(app).create_table("ANSI.DBF", {{"NAME", 'C', 6, 0, 0}, {"BETRAG", 'N', 5, 1, 0}},
+                                    xb::code_page_mark(xb::CodePage::cp1252));
+        usenet(app, "ANSI.DBF", true);
+        appendnet(app);
+        workspace(app).current().put("NAME", xb::Value::chr("\x84rger"));  // "ärger" in CP437
+        workspace(app).current().put("BETRAG", xb::Value::number(2.5));
+        ascii_expo(app, app.globals()._fnwin, 6, 19);
+    });
+    pick(s, {1, 2}, 2);
+    fill(s, {"#"});
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_NE(s.read_file("ANSI.DBF").find("\xE4rger"), std::string::npos);  // stored in CP1252
+    EXPECT_EQ(s.read_file("EXPORT.TXT"), "\x84rger    " "  2.5");
+}
+
+}  // namespace
