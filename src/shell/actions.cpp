@@ -2,6 +2,7 @@
 
 #include "app/engine.h"
 #include "browse/actions.h"
+#include "output/actions.h"
 #include "query/actions.h"
 #include "tables/actions.h"
 #include "ui/message_box.h"
@@ -28,6 +29,7 @@ void register_menu_actions(App& app) {
     register_table_actions(app);
     register_browse_actions(app);
     register_query_actions(app);
+    register_output_actions(app);
 }
 
 void proz1_10(App& app) {

@@ -167,6 +167,66 @@ TEST_F(PrinterTest, ACommandThatEndsEarlyIsAPrinterErrorNotACrash) {
     }
 }
 
+TEST_F(PrinterTest, ACommandThatFailsIsAPrinterErrorWhenItIsClosed) {
+    {
+        Printer bare(files_.get());
+        bare.set_port("|cat > /dev/null; exit 3");
+        bare.set_printer_to("LPT1");
+        bare.say(0, 0, "x");
+        EXPECT_THROW(bare.set_printer_to(""), Error);
+        EXPECT_TRUE(bare.close_failed());
+        EXPECT_FALSE(bare.is_open());
+    }
+    ErrorHandlers handlers;
+    int calls = 0;
+    handlers.set(ErrorClass::Printer, [&](const Error&) {
+        ++calls;
+        return true;
+    });
+    Printer p(files_.get(), &handlers);
+    p.set_port("|cat > /dev/null; exit 3");
+    p.set_printer_to("LPT1");
+    p.say(0, 0, "x");
+    p.set_printer_to("");  // acknowledged: closed, but not a finished print
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(p.close_failed());
+    p.set_port("|cat > /dev/null");
+    p.set_printer_to("LPT1");
+    p.set_printer_to("");
+    EXPECT_FALSE(p.close_failed());
+    EXPECT_EQ(calls, 1);
+}
+
+// Batched output: the same bytes, written when the batch ends; a piece
+// that fails is retried whole.
+TEST_F(PrinterTest, BatchedOutputIsTheSameBytesAndRetriesItsPiece) {
+    ErrorHandlers handlers;
+    int calls = 0;
+    handlers.set(ErrorClass::Printer, [&](const Error&) {
+        ++calls;
+        return true;
+    });
+    Printer plain(files_.get()), batched(files_.get(), &handlers);
+    plain.set_printer_to("A.TXT");
+    batched.set_printer_to("B.TXT");
+    batched.begin_batch();
+    for (Printer* p : {&plain, &batched}) {
+        p->say(0, 0, "");
+        p->say(2, 4, "zwei");
+        p->out("\x1B(s10H");
+        p->say(1, 0, "neue Seite");
+        p->eject();
+    }
+    EXPECT_EQ(fs::file_size(dir_ / "B.TXT"), 0u);  // nothing written yet
+    fault::arm(fault::Op::Write, 1, ENOSPC);
+    batched.end_batch();
+    EXPECT_EQ(calls, 1);
+    plain.set_printer_to("");
+    batched.set_printer_to("");
+    EXPECT_EQ(read("B.TXT"), read("A.TXT"));
+    EXPECT_EQ(read("A.TXT"), "\r\n\r\n    zwei\x1B(s10H\f\r\r\nneue Seite\f\r");
+}
+
 TEST_F(PrinterTest, ProgramNamesNeverRunCommands) {
     Printer p(files_.get());
     p.set_printer_to("|touch hacked");

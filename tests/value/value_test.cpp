@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 #include "runtime/value/cp437.h"
 #include "runtime/value/settings.h"
@@ -31,6 +33,58 @@ TEST(FormatNumber, RoundsHalfAwayAndStarsWhatDoesNotFit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(format_number(c.v, c.len, c.dec), c.text);
+    }
+}
+
+// The digit path gives exactly what printf gives for the rounded value.
+TEST(FormatNumber, AgreesWithPrintfOfTheRoundedValue) {
+    std::uint64_t x = 88172645463325252ull;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const int dec = static_cast<int>(next() % 16);
+        const int len = 1 + static_cast<int>(next() % 24);
+        const double scale = std::pow(10.0, static_cast<double>(next() % 17) - 4);
+        double v = (static_cast<double>(next() % 2000001) - 1000000.0) / 1000.0 * scale;
+        if (i % 7 == 0) v = std::round(v);
+        double r = round_half_away(v, dec);
+        if (r == 0) r = 0;
+        char buf[400];
+        int n = std::snprintf(buf, sizeof buf, "%*.*f", len, dec, r);
+        const std::string want = n > len ? std::string(static_cast<std::size_t>(len), '*') : std::string(buf);
+        ASSERT_EQ(format_number(v, len, dec), want) << v << " " << len << " " << dec;
+    }
+}
+
+TEST(Dtoc, EveryLayoutWithAndWithoutCentury) {
+    Settings st;
+    const long d = julian_from_ymd(2026, 3, 7);
+    struct Case {
+        DateFormat f;
+        bool century;
+        const char* text;
+        const char* empty;
+    } cases[] = {
+        {DateFormat::German, true, "07.03.2026", "  .  .    "},
+        {DateFormat::German, false, "07.03.26", "  .  .  "},
+        {DateFormat::American, true, "03/07/2026", "  /  /    "},
+        {DateFormat::Ansi, false, "26.03.07", "  .  .  "},
+        {DateFormat::British, true, "07/03/2026", "  /  /    "},
+    };
+    for (const Case& c : cases) {
+        st.date_format = c.f;
+        st.century = c.century;
+        EXPECT_EQ(dtoc(d, st), c.text);
+        EXPECT_EQ(dtoc(0, st), c.empty);
+        for (const char* stored : {"20260307", "        ", "20260230", "2026 307", "00000000", "99991231"}) {
+            std::string out = "x";
+            append_dtoc_of_dtos(out, stored, st);
+            EXPECT_EQ(out, "x" + dtoc(date_from_dtos(stored), st)) << stored;
+        }
     }
 }
 

@@ -9,6 +9,11 @@
 
 namespace xb {
 
+namespace {
+// Batched output is written in pieces of this size.
+constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+}  // namespace
+
 bool is_printer_port(std::string_view name) {
     std::string n = cp437_upper_text(name);
     while (!n.empty() && n.back() == ' ') n.pop_back();
@@ -88,13 +93,27 @@ void Printer::open_target(const std::string& spec, bool append) {
 }
 
 void Printer::close_target() {
-    if (kind_ == Kind::Pipe) {
-        pipe_.close();
+    if (kind_ != Kind::None) flush_pending();
+    pending_.clear();
+    const bool pipe = kind_ == Kind::Pipe;
+    int status = 0;
+    if (pipe) {
+        status = pipe_.close();
     } else if (kind_ == Kind::File) {
         file_.close();
     }
+    const std::string closed = target_;
     kind_ = Kind::None;
     target_.clear();
+    close_failed_ = pipe && status != 0;
+    if (close_failed_) {
+        // The command failed, so what it was given may never have been
+        // printed: that is a printer error, not a finished print. Nothing
+        // is left to send again, so a handler's retry only acknowledges it.
+        Error e(ErrorClass::Printer, "printer error");
+        e.context = closed;
+        if (!handlers_ || !handlers_->dispatch(e)) throw e;
+    }
 }
 
 void Printer::ensure_open() {
@@ -122,11 +141,11 @@ void Printer::write_once(const std::string& bytes) {
     }
 }
 
-void Printer::write(const std::string& bytes) {
+template <class Op>
+void Printer::retrying(Op&& op) {
     for (;;) {
         try {
-            ensure_open();
-            write_once(bytes);
+            op();
             return;
         } catch (const Error& e) {
             if (e.cls != ErrorClass::Printer || !handlers_ || !handlers_->dispatch(e)) throw;
@@ -135,14 +154,53 @@ void Printer::write(const std::string& bytes) {
 }
 
 std::string Printer::text_bytes(std::string_view text) const {
-    if (!settings_ || settings_->text_code_page == TextCodePage{}) return std::string(text);
-    return text_to_file(text, settings_->text_code_page);
+    std::string out;
+    append_text_bytes(out, text);
+    return out;
+}
+
+void Printer::append_text_bytes(std::string& out, std::string_view text) const {
+    if (!settings_ || settings_->text_code_page == TextCodePage{}) {
+        out.append(text);
+        return;
+    }
+    out.append(text_to_file(text, settings_->text_code_page));
+}
+
+void Printer::write(const std::string& bytes) {
+    if (batch_) {
+        retrying([&] { ensure_open(); });
+        pending_ += bytes;
+        if (pending_.size() >= kBatchBytes) flush_pending();
+        return;
+    }
+    retrying([&] {
+        ensure_open();
+        write_once(bytes);
+    });
+}
+
+void Printer::flush_pending() {
+    if (pending_.empty()) return;
+    std::string piece;
+    piece.swap(pending_);
+    pending_.reserve(piece.capacity());
+    retrying([&] {
+        ensure_open();
+        write_once(piece);
+    });
+}
+
+void Printer::end_batch() {
+    batch_ = false;
+    flush_pending();
 }
 
 void Printer::say(int row, int col, std::string_view text) {
     if (row < 0) row = 0;
     if (col < 0) col = 0;
-    std::string out;
+    std::string& out = say_buffer_;  // reused: a long print allocates nothing here
+    out.clear();
     int r = prow_, c = pcol_;
     if (row < r) {
         out += "\f\r";
@@ -158,8 +216,15 @@ void Printer::say(int row, int col, std::string_view text) {
         c = 0;
     }
     out.append(static_cast<std::size_t>(col - c), ' ');
-    out.append(text_bytes(text));
-    write(out);
+    if (batch_ && kind_ != Kind::None) {
+        // Straight into the batch: the text is copied once.
+        pending_ += out;
+        append_text_bytes(pending_, text);
+        if (pending_.size() >= kBatchBytes) flush_pending();
+    } else {
+        append_text_bytes(out, text);
+        write(out);
+    }
     prow_ = row;
     pcol_ = col + static_cast<int>(text.size());
 }

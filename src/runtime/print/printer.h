@@ -18,6 +18,8 @@
 // A failing write (or a target that cannot be opened) raises the printer
 // error "printer error" through the error handlers: a handler answering true
 // retries the whole output; without handlers the error is thrown.
+// A command target that ends with a failure status when it is closed
+// raises the same error (a true answer then only acknowledges it).
 #pragma once
 
 #include <cstdio>
@@ -58,6 +60,9 @@ public:
     // SET PRINTER TO name; "" closes the target.
     void set_printer_to(std::string_view name);
     bool is_open() const { return kind_ != Kind::None; }
+    // The target closed last was a command that failed (also when a
+    // handler acknowledged the error).
+    bool close_failed() const { return close_failed_; }
     // The host path or command of the open target ("" when none).
     const std::string& target() const { return target_; }
 
@@ -68,6 +73,13 @@ public:
     void out(std::string_view text);
     // EJECT.
     void eject();
+
+    // Batch mode: output is collected and written in large pieces (at the
+    // latest by end_batch() or when the target closes), for long prints.
+    // A piece that cannot be written is a printer error as any write; a
+    // retry writes the whole piece again, an abandoned piece is dropped.
+    void begin_batch() { batch_ = true; }
+    void end_batch();
 
     int prow() const { return prow_; }
     int pcol() const { return pcol_; }
@@ -92,6 +104,11 @@ private:
     void write_once(const std::string& bytes);
     // Program text as the printer's bytes (the text code page).
     std::string text_bytes(std::string_view text) const;
+    // The same appended to out (without a copy when nothing changes).
+    void append_text_bytes(std::string& out, std::string_view text) const;
+    void flush_pending();
+    template <class Op>
+    void retrying(Op&& op);
     [[noreturn]] void fail(const std::string& what, int err);
     std::string host_of(std::string_view dos_name) const;
 
@@ -105,6 +122,10 @@ private:
     std::string target_;
     int prow_ = 0;
     int pcol_ = 0;
+    bool close_failed_ = false;
+    bool batch_ = false;
+    std::string pending_;
+    std::string say_buffer_;
 };
 
 // True for the names of the printer port: "LPT1", "PRN" (any case, an

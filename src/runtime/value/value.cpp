@@ -113,9 +113,31 @@ long date_from_dtos(std::string_view t) {
     return julian_from_ymd(parts[0], parts[1], parts[2]);
 }
 
+namespace {
+
+// 10^dec; the small powers from a table (exact, and much cheaper than pow).
+double pow10_of(int dec) {
+    static const double table[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return dec >= 0 && dec <= 22 ? table[dec] : std::pow(10.0, dec);
+}
+
+// Appends n as exactly `width` digits with leading zeros (0 <= n < 10^width).
+void put_digits(std::string& out, int n, int width) {
+    char buf[8];
+    for (int i = width - 1; i >= 0; --i) {
+        buf[i] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    out.append(buf, static_cast<std::size_t>(width));
+}
+
+}  // namespace
+
 double round_half_away_units(double v, int dec) {
     if (!std::isfinite(v)) return v;
-    double x = std::fabs(v * std::pow(10.0, dec));
+    double x = std::fabs(v * pow10_of(dec));
     if (x >= 4503599627370496.0) return std::copysign(x, v);  // 2^52: no fraction left
     // Binary fractions such as 1.005 land a few units of the last place
     // below the half; count those as the half. The tolerance is capped so
@@ -129,13 +151,41 @@ double round_half_away_units(double v, int dec) {
 double round_half_away(double v, int dec) {
     if (!std::isfinite(v)) return v;
     double units = round_half_away_units(v, dec);
-    return std::fabs(units) >= 4503599627370496.0 ? v : units / std::pow(10.0, dec);
+    return std::fabs(units) >= 4503599627370496.0 ? v : units / pow10_of(dec);
 }
 
 std::string format_number(double v, int len, int dec) {
     if (len <= 0) return "";
     if (dec < 0) dec = 0;
     if (!std::isfinite(v)) return std::string(len, '*');
+    if (dec <= 15) {
+        // The digits straight from the rounded whole number of units: the
+        // same text printf gives for units / 10^dec (below 10^15 units the
+        // division's error stays far under half a unit), without its cost.
+        const double units = round_half_away_units(v, dec);
+        if (std::fabs(units) < 1e15) {
+            long long u = static_cast<long long>(units);
+            const bool negative = u < 0;  // a rounded -0 shows as 0
+            unsigned long long a = negative ? static_cast<unsigned long long>(-u) : static_cast<unsigned long long>(u);
+            char digits[40];
+            int nd = 0;
+            do {
+                digits[nd++] = static_cast<char>('0' + a % 10);
+                a /= 10;
+            } while (a);
+            while (nd < dec + 1) digits[nd++] = '0';
+            const int width = nd + (dec > 0 ? 1 : 0) + (negative ? 1 : 0);
+            if (width > len) return std::string(static_cast<std::size_t>(len), '*');
+            std::string out(static_cast<std::size_t>(len - width), ' ');
+            if (negative) out += '-';
+            for (int i = nd - 1; i >= dec; --i) out += digits[i];
+            if (dec > 0) {
+                out += '.';
+                for (int i = dec - 1; i >= 0; --i) out += digits[i];
+            }
+            return out;
+        }
+    }
     double r = round_half_away(v, dec);
     if (r == 0) r = 0;  // no "-0.00"
     char buf[400];
@@ -162,12 +212,41 @@ DateLayout date_layout(DateFormat f) {
     return {{'m', 'd', 'y'}, '/'};
 }
 
+namespace {
+
+// The date's text as DTOC shows it (years 0 to 9999); blanks for the digits
+// of the empty date.
+void append_dtoc(std::string& out, int year, int month, int day, bool empty, const Settings& settings) {
+    const DateLayout l = date_layout(settings.date_format);
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) out += l.separator;
+        const std::size_t at = out.size();
+        switch (l.order[i]) {
+        case 'd': put_digits(out, day % 100, 2); break;
+        case 'm': put_digits(out, month % 100, 2); break;
+        default:
+            if (settings.century)
+                put_digits(out, year, 4);
+            else
+                put_digits(out, year % 100, 2);
+        }
+        if (empty) std::fill(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), ' ');
+    }
+}
+
+}  // namespace
+
 std::string dtoc(long julian, const Settings& settings) {
     DateLayout l = date_layout(settings.date_format);
     int year = 0, month = 0, day = 0;
     bool empty = julian <= 0;
     if (!empty) ymd_from_julian(julian, year, month, day);
     std::string out;
+    if (year >= 0 && year <= 9999) {
+        out.reserve(10);
+        append_dtoc(out, year, month, day, empty, settings);
+        return out;
+    }
     for (int i = 0; i < 3; ++i) {
         if (i > 0) out += l.separator;
         char buf[16];
@@ -185,6 +264,42 @@ std::string dtoc(long julian, const Settings& settings) {
         out += buf;
     }
     return out;
+}
+
+char* put_dtoc_of_dtos(char* out, std::string_view dtos, const Settings& settings) {
+    int parts[3] = {0, 0, 0};
+    bool digits = dtos.size() >= 8;
+    const int widths[3] = {4, 2, 2};
+    std::size_t pos = 0;
+    for (int p = 0; p < 3 && digits; ++p) {
+        for (int k = 0; k < widths[p] && digits; ++k, ++pos) {
+            const char c = dtos[pos];
+            digits = c >= '0' && c <= '9';
+            parts[p] = parts[p] * 10 + (c - '0');
+        }
+    }
+    // A real date shows its stored digits; anything else is the empty date.
+    const bool valid = digits && julian_from_ymd(parts[0], parts[1], parts[2]) != 0;
+    const DateLayout l = date_layout(settings.date_format);
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) *out++ = l.separator;
+        const char* from = dtos.data();
+        int n = 2;
+        switch (l.order[i]) {
+        case 'd': from += 6; break;
+        case 'm': from += 4; break;
+        default:
+            n = settings.century ? 4 : 2;
+            from += settings.century ? 0 : 2;
+        }
+        for (int k = 0; k < n; ++k) *out++ = valid ? from[k] : ' ';
+    }
+    return out;
+}
+
+void append_dtoc_of_dtos(std::string& out, std::string_view dtos, const Settings& settings) {
+    char buf[16];
+    out.append(buf, static_cast<std::size_t>(put_dtoc_of_dtos(buf, dtos, settings) - buf));
 }
 
 long ctod(std::string_view text, const Settings& settings) {

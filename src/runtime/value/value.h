@@ -93,6 +93,11 @@ DateLayout date_layout(DateFormat format);
 // GERMAN with CENTURY ON); the empty date shows blanks where the digits go
 // ("  .  .    ").
 std::string dtoc(long julian, const Settings& settings);
+// DTOC of a date stored as "YYYYMMDD" (a date field's bytes), appended to
+// out: the text of dtoc(date_from_dtos(dtos)) without the day count.
+void append_dtoc_of_dtos(std::string& out, std::string_view dtos, const Settings& settings);
+// The same written at out (at most 10 characters); returns the end.
+char* put_dtoc_of_dtos(char* out, std::string_view dtos, const Settings& settings);
 // CTOD: reads day, month and year in the order SET DATE gives, separated by
 // any non-digit; years of one or two digits fall into SET EPOCH's century
 // window (1900..1999 by default). Blank text, or a date that does not exist,

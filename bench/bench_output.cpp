@@ -1,0 +1,137 @@
+// List printout to a file and ASCII export of the 1,000,000-record
+// benchmark table (xbbench gen), against COPY TO of the same table (what
+// xbbench copy runs). The three run on the same table in the same process:
+// compare their medians.
+//
+//     build/bench/bench_output --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "output/ascii_export.h"
+#include "output/field_order_rules.h"
+#include "output/list_print.h"
+#include "output/print_helpers_rules.h"
+#include "runtime/db/dbf_table.h"
+#include "runtime/term/headless_backend.h"
+#include "app/app.h"
+#include "app/engine.h"
+#include "xbbench/bench_table.h"
+
+namespace {
+
+constexpr long kRecords = 1000000;
+
+// The table in a directory of its own, the program's App working there.
+struct Fixture {
+    std::filesystem::path dir;
+    xb::HeadlessBackend backend;
+    std::unique_ptr<karteo::App> app;
+    karteo::OrderState order;
+
+    Fixture() {
+        std::string templ = (std::filesystem::temp_directory_path() / "karteo-bench-XXXXXX").string();
+        if (!mkdtemp(templ.data())) abort();
+        dir = templ;
+        std::filesystem::current_path(dir);
+        {
+            xb::TableWriter w((dir / "BIG.DBF").string(), xbbench::bench_fields(), 0x01);
+            char rec[76];
+            for (long i = 1; i <= kRecords; ++i) {
+                xbbench::bench_record(static_cast<std::uint64_t>(i), rec);
+                w.add(rec);
+            }
+            w.commit();
+        }
+        unsetenv("KARTEO_LPT1");
+        app = std::make_unique<karteo::App>(backend);
+        auto& st = app->rt().settings();
+        st.date_format = xb::DateFormat::German;
+        st.century = true;
+        karteo::workspace(*app).use("BIG.DBF", xb::UseMode::Exclusive);
+        std::vector<karteo::OrderField> fields;
+        for (const xb::FieldInfo& f : karteo::workspace(*app).current().structure())
+            fields.push_back({f.name, f.type, f.length, f.decimals});
+        order = karteo::make_order_state(fields, 12);
+        for (int e = 1; e <= static_cast<int>(order.rows.size()); ++e) karteo::toggle_field(order, e);
+    }
+    ~Fixture() {
+        app.reset();
+        std::error_code ec;
+        std::filesystem::current_path("/", ec);
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+// As xbbench copy runs it: into a file that does not exist yet.
+void BM_CopyTo(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(f.dir / "COPY.DBF");
+        state.ResumeTiming();
+        long n = karteo::workspace(*f.app).current().copy_to("COPY.DBF", xb::Scope::all(""));
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+// Every field on pages of 63 lines with footers (condensed: 94 columns);
+// the settings form's defaults, or with column headers, record numbers and
+// sums.
+void run_list(benchmark::State& state, bool extras) {
+    Fixture& f = fixture();
+    karteo::ListJob job;
+    job.cols = karteo::chosen_columns(f.order);
+    job.layout = {3, 0, extras};
+    job.sums = extras;
+    job.setup.xseite = 63;
+    job.setup.condensed = true;
+    job.setup.schmalein = "\x1B(s16.66H";
+    job.setup.schmalaus = "\x1B(s10H";
+    job.setup.headers = extras;
+    job.setup.zeilfeld = karteo::header_line(job.cols, job.layout);
+    job.setup.footer = [](int page) { return karteo::list_footer("1994", "Karteo 1.28", page); };
+    for (auto _ : state) {
+        state.PauseTiming();  // a fresh file, as COPY TO gets
+        std::filesystem::remove(f.dir / "LIST.PRN");
+        state.ResumeTiming();
+        bool ok = karteo::print_list(*f.app, f.order, job, "LIST.PRN");
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(f.dir / "LIST.PRN"));
+}
+
+void BM_ListToFile(benchmark::State& state) { run_list(state, false); }
+void BM_ListToFileNumbersSums(benchmark::State& state) { run_list(state, true); }
+
+void BM_Export(benchmark::State& state) {
+    Fixture& f = fixture();
+    karteo::ExportJob job;
+    job.cols = karteo::chosen_columns(f.order);
+    job.layout = {3, 0, false};
+    job.setup.zeilfeld = karteo::header_line(job.cols, job.layout);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(f.dir / "EXPORT.TXT");
+        state.ResumeTiming();
+        karteo::write_export(*f.app, f.order, job, "EXPORT.TXT");
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(f.dir / "EXPORT.TXT"));
+}
+
+BENCHMARK(BM_CopyTo)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListToFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListToFileNumbersSums)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,16 @@
+#include "output/actions.h"
+
+#include "app/action_table.h"
+#include "output/ascii_export.h"
+#include "output/label_print.h"
+#include "output/list_print.h"
+
+namespace karteo {
+
+void register_output_actions(App& app) {
+    add_menu_action(app, "PROZ4_1", [](App& a, MenuContext& m) { proz4_1(a, m); });
+    add_menu_action(app, "PROZ4_2", [](App& a, MenuContext& m) { proz4_2(a, m); });
+    add_menu_action(app, "PROZ4_3", [](App& a, MenuContext& m) { proz4_3(a, m); });
+}
+
+}  // namespace karteo

@@ -1,0 +1,122 @@
+// The list layout, free of screen and printer: the column slots, the width
+// estimate, the column header, data, sums and dash lines, and the page
+// engine that puts them on pages with heading, footers and continuation
+// pages. The ASCII export builds its lines with the same functions.
+//
+// Column layout: with record numbers a line begins with the record number
+// in 5 characters and 2 blanks ("SATZNR." in the header, 7 blanks in the
+// sums line); every column is followed by coldiff blanks before the next.
+// The slot of a column is as wide as its printed values: the field length
+// for character and numeric fields, 10 for dates, 3 for logicals; header
+// names and sums are cut or padded to it, and the width estimate counts it,
+// so every column lines up in every line.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "output/print_helpers_rules.h"
+#include "runtime/value/settings.h"
+#include "runtime/value/value.h"
+
+namespace karteo {
+
+struct ListColumn {
+    std::string name;  // the name slot of the field's picker row (upper case)
+    char type = 'C';
+    int length = 0;
+    int decimals = 0;
+};
+
+struct LineLayout {
+    int coldiff = 3;      // _COLDIFF
+    int leftpos = 0;      // _LEFTPOS
+    bool recnos = false;  // _DATNR = "J"
+};
+
+int slot_width(const ListColumn& c);
+// _ZLEN: margin, slots (record numbers count 5), gaps.
+int width_estimate(const std::vector<ListColumn>& cols, const LineLayout& l);
+// _ZEILFELD, without margin.
+std::string header_line(const std::vector<ListColumn>& cols, const LineLayout& l);
+
+// Builds data lines (without margin) into one reusable buffer.
+class DataLine {
+public:
+    DataLine(const std::vector<ListColumn>& cols, const LineLayout& l, const xb::Settings& settings);
+    // Starts a line for record recno.
+    void begin(long recno);
+    // The next column's value; numeric values are added to their sums.
+    void add(const xb::Value& v);
+    // The next column from the field's stored bytes: the same text as
+    // add() of the field's value.
+    void add_stored(const char* bytes);
+    // A whole line from a record's bytes: offsets[i] is column i's field
+    // offset in the record.
+    void add_record(long recno, const char* record, const std::vector<int>& offsets);
+    const std::string& text() const { return line_; }
+    const std::vector<double>& sums() const { return sums_; }
+    // Length of every data line (they are all alike).
+    int length() const;
+
+private:
+    const std::vector<ListColumn>& cols_;
+    LineLayout layout_;
+    const xb::Settings& settings_;
+    std::vector<double> sums_;
+    std::string line_;
+    std::size_t col_ = 0;
+    int length_ = 0;
+};
+
+// The sums line (record-number slot blanks, each slot followed by coldiff
+// blanks; a sum whose default text is longer than the field is "*"s).
+std::string sums_line(const std::vector<ListColumn>& cols, const std::vector<double>& sums,
+                      const LineLayout& l);
+std::string sum_slot(const ListColumn& c, double sum);
+// The stored bytes of a numeric field are already what STR(value, length,
+// decimals) shows: blanks, an optional minus, digits without a leading
+// zero, the point and the decimals, at most 15 digits, not a negative zero.
+// value receives the number the bytes stand for.
+bool stored_number_is_str(const char* bytes, int length, int decimals, double* value = nullptr);
+
+// What the list page engine needs besides the lines.
+struct ListPageSetup {
+    int xseite = 63;          // _XSEITE: footer row
+    bool condensed = false;   // _ZLEN > 80
+    std::string schmalein;    // condensed-print sequence, already turned into characters
+    std::string schmalaus;    // normal-print sequence
+    std::string heading;      // trimmed at both ends; "" for none
+    bool headers = false;     // column headers on
+    std::string zeilfeld;     // header_line()
+    int leftpos = 0;
+    std::function<std::string(int page)> footer;
+};
+
+// Positioned output of the list, as the list procedure writes it.
+class ListPages {
+public:
+    ListPages(PrintSink& out, ListPageSetup setup);
+    // Start of the print: position (0, 0), the condensed sequence when
+    // condensed or the heading is 78 characters or longer, the heading and
+    // the column headers.
+    void begin();
+    // One data line (without margin).
+    void record(const std::string& line);
+    // The dash, sums and dash lines at the end.
+    void sums(const std::string& dashes, const std::string& sums);
+    // The last footer, the normal-print sequence, EJECT.
+    void end();
+    int pages() const { return nrseite_; }
+
+private:
+    void page_break(bool sums_follow);
+    PrintSink& out_;
+    ListPageSetup s_;
+    std::string margin_;
+    int zeile_ = -1;
+    int nrseite_ = 0;
+};
+
+}  // namespace karteo
