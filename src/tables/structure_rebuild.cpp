@@ -1,0 +1,98 @@
+#include "tables/structure_rebuild.h"
+
+#include <utility>
+#include <vector>
+
+#include "runtime/db/table_replace.h"
+#include "runtime/db/workspace.h"
+#include "runtime/runtime.h"
+#include "app/engine.h"
+#include "tables/table_helpers.h"
+
+namespace karteo {
+
+namespace {
+
+// "KUNDEN.DBF" -> "KUNDEN": the alias the table is opened under.
+std::string alias_of(const std::string& name) {
+    std::string base = name;
+    auto cut = base.find_last_of("\\:");
+    if (cut != std::string::npos) base = base.substr(cut + 1);
+    auto dot = base.find('.');
+    if (dot != std::string::npos) base = base.substr(0, dot);
+    return base;
+}
+
+void erase_scratch(App& app) {
+    auto& fs = filesystem(app);
+    const std::string& dir = app.globals()._dir;
+    fs.erase(dir + "_temp1.dbf");
+    fs.erase(dir + "_temp1.dbt");
+}
+
+}  // namespace
+
+void reset_table_switches(App& app) {
+    auto& g = app.globals();
+    g._sorton = g._filteron = g._indexon = false;
+    g._umenpkt[2][5] = "^Filterung       AUS";
+    g._umenpkt[2][6] = "^Sortieren       AUS";
+    g._umenpkt[2][7] = "^Indizieren      AUS";
+}
+
+long rebuild_table(App& app, const std::string& dateiname) {
+    xb::Proc p(app.rt(), "STRU_CREAT");
+    auto& g = app.globals();
+    xb::Workspace& ws = workspace(app);
+    const std::string dir = g._dir;
+    const std::string target = dir + dateiname;
+
+    erase_scratch(app);
+    create_(app, dir + "_temp1.dbf", dir + "_temp.dbf");
+    close_databases(app);
+    reset_table_switches(app);
+
+    long carried = 0;
+    bool deleted = app.rt().settings().deleted;
+    app.rt().settings().deleted = true;
+    try {
+        ws.select(1);
+        usenet(app, dir + "_temp1.dbf", false);
+        xb::WorkArea& fresh = ws.current();
+        ws.select(2);
+        usenet(app, target, false);
+        xb::WorkArea& old = ws.current();
+
+        std::vector<std::pair<int, int>> pairs;  // (old field, new field)
+        for (int n = 0; n < fresh.field_count(); ++n) {
+            int o = old.field_index(fresh.field(n).name);
+            if (o >= 0) pairs.emplace_back(o, n);
+        }
+        std::vector<xb::Value> values(pairs.size());
+        ws.select(1);
+        for (old.go_top(); !old.eof(); old.skip(1)) {
+            for (std::size_t k = 0; k < pairs.size(); ++k) old.get(pairs[k].first, values[k]);
+            appendnet(app);
+            for (std::size_t k = 0; k < pairs.size(); ++k) fresh.put(pairs[k].second, values[k]);
+            ++carried;
+        }
+        close_databases(app);
+        // No index of the old structure may outlive it.
+        filesystem(app).erase(dir + "I_" + alias_of(dateiname) + ".NTX");
+        xb::replace_table(ws, dir + "_temp1.dbf", target);
+    } catch (...) {
+        app.rt().settings().deleted = deleted;
+        close_databases(app);
+        erase_scratch(app);
+        ws.select(1);
+        usenet(app, target, true);
+        throw;
+    }
+    app.rt().settings().deleted = deleted;
+    ws.select(1);
+    usenet(app, target, true);
+    erase_scratch(app);
+    return carried;
+}
+
+}  // namespace karteo
