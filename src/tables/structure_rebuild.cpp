@@ -63,17 +63,38 @@ long rebuild_table(App& app, const std::string& dateiname) {
         usenet(app, target, false);
         xb::WorkArea& old = ws.current();
 
-        std::vector<std::pair<int, int>> pairs;  // (old field, new field)
+        // Each new field with its namesake. A field of the same shape (any
+        // character field, or the same type, length and decimals) takes the
+        // stored bytes, which is what REPLACE would write for them; the
+        // others go through the value and REPLACE's conversions.
+        struct Pair {
+            int from, to;
+            bool bytes;
+            std::size_t offset, length;  // of the old field in its record
+        };
+        std::vector<Pair> pairs;
         for (int n = 0; n < fresh.field_count(); ++n) {
             int o = old.field_index(fresh.field(n).name);
-            if (o >= 0) pairs.emplace_back(o, n);
+            if (o < 0) continue;
+            const xb::FieldInfo &a = old.field(o), &b = fresh.field(n);
+            bool same_shape = a.type != 'M' && a.type == b.type &&
+                              (a.type == 'C' || (a.length == b.length && a.decimals == b.decimals));
+            pairs.push_back({o, n, same_shape, static_cast<std::size_t>(a.offset), static_cast<std::size_t>(a.length)});
         }
         std::vector<xb::Value> values(pairs.size());
         ws.select(1);
         for (old.go_top(); !old.eof(); old.skip(1)) {
-            for (std::size_t k = 0; k < pairs.size(); ++k) old.get(pairs[k].first, values[k]);
+            for (std::size_t k = 0; k < pairs.size(); ++k)
+                if (!pairs[k].bytes) old.get(pairs[k].from, values[k]);
             appendnet(app);
-            for (std::size_t k = 0; k < pairs.size(); ++k) fresh.put(pairs[k].second, values[k]);
+            // The old record's bytes stay valid: only the other table moved.
+            const char* rec = old.record();
+            for (std::size_t k = 0; k < pairs.size(); ++k) {
+                if (pairs[k].bytes)
+                    fresh.put_field_bytes(pairs[k].to, std::string_view(rec + pairs[k].offset, pairs[k].length));
+                else
+                    fresh.put(pairs[k].to, values[k]);
+            }
             ++carried;
         }
         close_databases(app);
