@@ -47,15 +47,16 @@ long rebuild_table(App& app, const std::string& dateiname) {
     const std::string dir = g._dir;
     const std::string target = dir + dateiname;
 
-    erase_scratch(app);
-    create_(app, dir + "_temp1.dbf", dir + "_temp.dbf");
-    close_databases(app);
-    reset_table_switches(app);
-
     long carried = 0;
     bool deleted = app.rt().settings().deleted;
     app.rt().settings().deleted = true;
     try {
+        erase_scratch(app);
+        // A structure the engine cannot make (a length it refuses) stops
+        // here, before anything was touched.
+        create_(app, dir + "_temp1.dbf", dir + "_temp.dbf");
+        close_databases(app);
+        reset_table_switches(app);
         ws.select(1);
         usenet(app, dir + "_temp1.dbf", false);
         xb::WorkArea& fresh = ws.current();

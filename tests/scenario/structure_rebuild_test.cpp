@@ -182,26 +182,30 @@ TEST(StructureRebuild, MemoFieldRemovedTakesTheMemoFileAlong) {
     fs::remove_all(dir);
 }
 
-TEST(StructureRebuild, AValueThatCannotBeConvertedLeavesTheOldTable) {
-    fs::path dir = temp_dir();
-    {
-        LocalApp l(dir);
-        App& app = l.app();
-        make_kunden(app);
-        Dump before = dump(app, "KUNDEN.DBF");
-        const std::string dbf = file_bytes(dir / "KUNDEN.DBF");
-        // ORT becomes numeric under the same name: text cannot be stored.
-        write_structure(workspace(app), {{"NAME", 'C', 10, 0, 0}, {"ORT", 'N', 8, 0, 0}});
-        EXPECT_THROW(rebuild_table(app, "KUNDEN.DBF"), xb::Error);
-        EXPECT_TRUE(workspace(app).current().used());  // the old table is open again
-        workspace(app).close_all();
-        EXPECT_EQ(file_bytes(dir / "KUNDEN.DBF"), dbf);
-        EXPECT_FALSE(fs::exists(dir / "_temp1.dbf"));
-        Dump after = dump(app, "KUNDEN.DBF");
-        EXPECT_EQ(names(after), names(before));
-        EXPECT_EQ(after.rows.size(), before.rows.size());
+TEST(StructureRebuild, AValueThatCannotBeConvertedOrALengthTooLargeLeavesTheOldTable) {
+    // ORT becomes numeric under the same name: text cannot be stored; a
+    // character field of 300 the engine cannot create.
+    for (const auto& structure : {std::vector<xb::FieldInfo>{{"NAME", 'C', 10, 0, 0}, {"ORT", 'N', 8, 0, 0}},
+                                  std::vector<xb::FieldInfo>{{"NAME", 'C', 300, 0, 0}}}) {
+        fs::path dir = temp_dir();
+        {
+            LocalApp l(dir);
+            App& app = l.app();
+            make_kunden(app);
+            Dump before = dump(app, "KUNDEN.DBF");
+            const std::string dbf = file_bytes(dir / "KUNDEN.DBF");
+            write_structure(workspace(app), structure);
+            EXPECT_THROW(rebuild_table(app, "KUNDEN.DBF"), xb::Error);
+            EXPECT_TRUE(workspace(app).current().used());  // the old table is open again
+            workspace(app).close_all();
+            EXPECT_EQ(file_bytes(dir / "KUNDEN.DBF"), dbf);
+            EXPECT_FALSE(fs::exists(dir / "_temp1.dbf"));
+            Dump after = dump(app, "KUNDEN.DBF");
+            EXPECT_EQ(names(after), names(before));
+            EXPECT_EQ(after.rows.size(), before.rows.size());
+        }
+        fs::remove_all(dir);
     }
-    fs::remove_all(dir);
 }
 
 // A child process runs the rebuild and is killed just before the nth
