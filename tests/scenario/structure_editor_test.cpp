@@ -214,3 +214,44 @@ TEST(StructureEditor, ChangeOfTheOpenTableCarriesTheRecordsOver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StructureEditor, DoubledNameIsRefusedDelRemovesARowAndTheCloseBoxAsks) {
+    Scenario s;
+    s.set_mouse(true);
+    start_after_init(s, [&](App& app) { stru_creat(app, true, 6, 13, app.globals()._fnwin); });
+    s.press(key::ctrl_y);
+    s.type("zwei");
+    s.press(key::enter);
+    enter_field(s, "eins", "l");
+    enter_field(s, "zwei", "d");
+    s.pause_timed_waits(true);
+    s.type("eins");
+    s.press(key::enter);
+    EXPECT_NE(s.row_of("Dieser Feldname ist schon vorhanden!"), -1) << s.dump();
+    s.release_timed_wait();
+    s.pause_timed_waits(false);
+    s.press(key::home);
+    s.press(key::ctrl_y);
+    s.type("drei");
+    s.press(key::enter);
+    s.type("n");
+    s.press(key::ctrl_y);
+    s.type("5");
+    s.press(key::enter);
+    s.press(key::enter);  // 0 decimals: the fourth row's name opens
+    s.press(key::esc);    // removed; the end question
+    s.type("a");          // go on editing
+    s.press(key::down);   // to ZWEI
+    s.press(key::del);
+    EXPECT_NE(s.row_of("Wollen Sie den aktuellen Feldnamen wirklich löschen?"), -1) << s.dump();
+    s.type("j");
+    s.click(6, 13);  // the close box: the end question
+    EXPECT_NE(s.row_of("Soll die angegebene Struktur abgespeichert werden?"), -1) << s.dump();
+    s.type("j");
+    s.wait_exit();
+    EXPECT_EQ(structure_of(s, "ZWEI.DBF"), "EINS L1,0;DREI N5,0;");
+}
+
+}  // namespace
