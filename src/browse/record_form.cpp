@@ -1,4 +1,5 @@
 #include "browse/record_form.h"
+#include "runtime/console/keys.h"
 
 #include <optional>
 #include <vector>
@@ -25,7 +26,8 @@ using namespace xb::literals;
 
 namespace {
 
-constexpr int kEsc = 27, kPgUp = 18, kPgDn = 3, kDel = 7, kEnter = 13;
+namespace key = xb::key;
+
 
 // The one place a stored form, a memo or a deletion reaches the table.
 // Writing it through to the file at once (so that a crash after the user
@@ -54,18 +56,18 @@ long ask_record_number(App& app, const std::string& colour, int row, int col) {
     unbind_mouse_key(app);
     con.set_cursor(false);
     rest_scree(app, row, col, row + 3, col + 33, saved);
-    if (last == kEsc) return 0;
+    if (last == key::esc) return 0;
     return static_cast<long>(number.number_value());
 }
 
 // PgUp, PgDn and Del of change mode: the next record to show.
-void move_in_change_mode(App& app, int key) {
+void move_in_change_mode(App& app, int pressed) {
     xb::WorkArea& area = workspace(app).current();
-    if (key == kDel) {
+    if (pressed == key::del) {
         area.delete_record();
         write_through_interactive_edit(app);
     }
-    if (key == kPgUp) {
+    if (pressed == key::pgup) {
         area.skip(-1);
         if (area.bof()) {
             app.console().tone(100, 1);
@@ -82,7 +84,7 @@ void move_in_change_mode(App& app, int key) {
 
 // Only Enter on the last field stores the form; cursor and paging keys
 // leave it unstored.
-bool stores_form(int key) { return key == kEnter; }
+bool stores_form(int last) { return last == key::enter; }
 
 // Removes the function-key bar entries the form added, by their slots.
 void remove_hints(App& app, const std::vector<std::string>& hints) {
@@ -213,7 +215,7 @@ bool anfuegen(App& app, const std::string& colour, int row, int col, bool change
 
     std::string keys = con.save_keys();
     if (change) {
-        con.set_key(kEsc, "ESCDRUCK", [&app](const xb::KeyCall&) { escdruck(app); });
+        con.set_key(key::esc, "ESCDRUCK", [&app](const xb::KeyCall&) { escdruck(app); });
         long recnr = ask_record_number(app, colour, row, col);
         if (recnr == 0) {
             con.set_color(old_colour);
@@ -221,7 +223,7 @@ bool anfuegen(App& app, const std::string& colour, int row, int col, bool change
             return true;
         }
         area.go_to(static_cast<std::uint32_t>(recnr));
-        for (int k : {kPgUp, kPgDn, kDel})
+        for (int k : {key::pgup, key::pgdn, key::del})
             con.set_key(k, "ESCDRUCK", [&app](const xb::KeyCall&) { escdruck(app); });
         g._proz_ = "P2_3B";
     }
@@ -248,8 +250,8 @@ bool anfuegen(App& app, const std::string& colour, int row, int col, bool change
                 PageLayout layout;
                 last = form.run_page(pages[page].first, pages[page].second, image, layout);
                 open_window = std::make_pair(std::move(image), layout);
-                const bool paging = change && (last == kPgUp || last == kPgDn || last == kDel);
-                if (last == kEsc) break;
+                const bool paging = change && (last == key::pgup || last == key::pgdn || last == key::del);
+                if (last == key::esc) break;
                 if (paging) {
                     move_in_change_mode(app, last);
                     moved = true;
@@ -258,7 +260,7 @@ bool anfuegen(App& app, const std::string& colour, int row, int col, bool change
             }
             close_window();
             if (moved) continue;
-            if (last == kEsc) break;
+            if (last == key::esc) break;
             if (stores_form(last)) form.store();
             if (change) area.go_to(area.recno());
         }
@@ -289,9 +291,5 @@ void proz2_3(App& app, MenuContext&) {
     anfuegen(app, app.globals()._fnwin, 8, 25, true);
 }
 
-void register_record_form_actions(App& app) {
-    add_menu_action(app, "PROZ2_2", [](App& a, MenuContext& m) { proz2_2(a, m); });
-    add_menu_action(app, "PROZ2_3", [](App& a, MenuContext& m) { proz2_3(a, m); });
-}
 
 }  // namespace karteo

@@ -24,7 +24,5 @@ bool anfuegen(App& app, const std::string& colour, int row, int col, bool change
 
 void proz2_2(App& app, MenuContext& menu);
 void proz2_3(App& app, MenuContext& menu);
-// Adds PROZ2_2 and PROZ2_3 to the action table.
-void register_record_form_actions(App& app);
 
 }  // namespace karteo

@@ -12,6 +12,7 @@
 #include "app/engine.h"
 #include "tables/validation.h"
 #include "tables/validation_rules.h"
+#include "ui/dialog.h"
 #include "ui/message_box.h"
 
 namespace karteo {
@@ -24,11 +25,7 @@ std::string text_of(const xb::Value& v) { return v.is_text() ? v.text() : std::s
 
 // The message box of a refusal with " ^Ok "; the cursor goes on.
 bool refuse_with(App& app, const std::vector<std::string>& lines) {
-    auto& g = app.globals();
-    clear_message(app);
-    for (std::size_t i = 0; i < lines.size() && i < 5; ++i) g._mtext[static_cast<int>(i) + 1] = lines[i];
-    g._mbutton[1] = " ^Ok ";
-    meldung(app);
+    notice(app, lines);
     app.console().set_cursor(true);
     return false;
 }
@@ -36,12 +33,8 @@ bool refuse_with(App& app, const std::vector<std::string>& lines) {
 // "Die angegebene Datei existiert schon!": true when the user chose "B".
 bool ask_overwrite(App& app) {
     app.console().tone(100, 2);
-    auto& g = app.globals();
-    clear_message(app);
-    g._mtext[1] = "Die angegebene Datei existiert schon!";
-    g._mbutton[1] = " Ü^berschreiben "_cp;
-    g._mbutton[2] = " ^Abbrechen ";
-    if (meldung(app) == "B") return true;
+    if (ask(app, {"Die angegebene Datei existiert schon!"}, {" Ü^berschreiben "_cp, " ^Abbrechen "}).is('B'))
+        return true;
     app.console().set_cursor(true);
     return false;
 }

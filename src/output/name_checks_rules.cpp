@@ -1,10 +1,12 @@
 #include "output/name_checks_rules.h"
+#include "runtime/console/keys.h"
 
 namespace karteo {
 
 namespace {
 
-constexpr int kEsc = 27;
+namespace key = xb::key;
+
 
 std::string trim_right_of(std::string_view s) {
     std::size_t n = s.size();
@@ -44,13 +46,13 @@ std::string trimmed_name(std::string_view value) { return trim_right_of(value); 
 std::string export_file_of(std::string_view value) { return trim_right_of(value) + ".TXT"; }
 
 CheckVerdict group_definition_verdict(std::string_view value, int last_key) {
-    if (last_key == kEsc) return CheckVerdict::Refuse;
+    if (last_key == key::esc) return CheckVerdict::Refuse;
     if (blank_only(value)) return CheckVerdict::EmptyCondition;
     return CheckVerdict::Index;
 }
 
 CheckVerdict export_name_verdict(std::string_view value, int last_key, bool exists) {
-    if (last_key == kEsc) return CheckVerdict::Accept;
+    if (last_key == key::esc) return CheckVerdict::Accept;
     if (holds_refused(NameSet::FileName, value)) return CheckVerdict::WrongInput;
     std::string name = trim_right_of(value);
     if (name.empty() || name.find(' ') != std::string::npos) return CheckVerdict::WrongInput;
@@ -58,7 +60,7 @@ CheckVerdict export_name_verdict(std::string_view value, int last_key, bool exis
 }
 
 CheckVerdict mask_verdict(std::string_view value, int last_key) {
-    if (last_key == kEsc) return CheckVerdict::Accept;
+    if (last_key == key::esc) return CheckVerdict::Accept;
     if (holds_refused(NameSet::Mask, value)) return CheckVerdict::WrongInput;
     std::string mask = trim_right_of(value);
     if (mask.empty() || mask.find(' ') != std::string::npos || mask.find('.') == std::string::npos)
@@ -67,7 +69,7 @@ CheckVerdict mask_verdict(std::string_view value, int last_key) {
 }
 
 CheckVerdict text_file_verdict(std::string_view value, int last_key, bool exists) {
-    if (last_key == kEsc) return CheckVerdict::Accept;
+    if (last_key == key::esc) return CheckVerdict::Accept;
     if (holds_refused(NameSet::FileName, value)) return CheckVerdict::WrongInput;
     std::string name = trim_right_of(value);
     if (name.empty() || name.find(' ') != std::string::npos || name.find('.') == std::string::npos)

@@ -9,6 +9,7 @@
 #include "runtime/value/cp437.h"
 #include "tables/file_helpers.h"
 #include "app/engine.h"
+#include "ui/dialog.h"
 #include "ui/message_box.h"
 #include "ui/mouse_handlers.h"
 #include "tables/file_chooser.h"
@@ -20,14 +21,6 @@ namespace karteo {
 using namespace xb::literals;
 
 namespace {
-
-void report(App& app, const std::vector<std::string>& lines) {
-    auto& g = app.globals();
-    clear_message(app);
-    for (std::size_t i = 0; i < lines.size() && i < 5; ++i) g._mtext[static_cast<int>(i) + 1] = lines[i];
-    g._mbutton[1] = " ^Ok ";
-    meldung(app);
-}
 
 std::uint64_t size_of(App& app, const std::string& dos_name) {
     for (const auto& e : filesystem(app).adir(dos_name)) return e.size;
@@ -59,7 +52,7 @@ bool _textedito(App& app, const std::string& colour, int top, int left, int bott
     const std::uint64_t size = replace ? 0 : size_of(app, path);
     if (text_too_large(size, xb::memory_kb(0))) {
         con.tone(800, 1);
-        report(app, {"Nicht genügend freier RAM-Speicher mehr vorhanden!"_cp,
+        notice(app, {"Nicht genügend freier RAM-Speicher mehr vorhanden!"_cp,
                      "Die angegebene Textdatei ist für eine Bearbeitung zu groß!"_cp});
         return false;
     }
@@ -99,11 +92,11 @@ bool _textedito(App& app, const std::string& colour, int top, int left, int bott
         ok = drive_read(app) && filesystem(app).memowrit(path, edited);
         if (!ok) {
             con.tone(800, 1);
-            report(app, {"Es trat ein Fehler beim Abspeichern dieses Textes auf !",
+            notice(app, {"Es trat ein Fehler beim Abspeichern dieses Textes auf !",
                          "Bitte sofort den Systembetreuer benachrichtigen !"});
         } else {
             con.tone(100, 1);
-            report(app, {"Abspeichern des Textes erfolgreich beendet!"});
+            notice(app, {"Abspeichern des Textes erfolgreich beendet!"});
         }
     }
     app.rt().settings().insert = false;

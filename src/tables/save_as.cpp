@@ -8,6 +8,7 @@
 #include "tables/file_actions_rules.h"
 #include "tables/table_helpers.h"
 #include "tables/validation_rules.h"
+#include "ui/dialog.h"
 #include "ui/message_box.h"
 
 namespace karteo {
@@ -36,13 +37,10 @@ void proz1_3(App& app, MenuContext&) {
     g._proz_ = "P1_3";
     std::string name;
     if (!_dbfnam(app, g._fnwin, 7, 13, name)) return;
-    clear_message(app);
     if (names_same_table(name, g.dateiname)) {
         app.console().tone(800, 2);
-        g._mtext[1] = "Eine Speicherung ist nicht möglich, da eine Datei"_cp;
-        g._mtext[2] = "mit dem selben Namen gerade geöffnet ist!"_cp;
-        g._mbutton[1] = " ^Ok ";
-        meldung(app);
+        notice(app, {"Eine Speicherung ist nicht möglich, da eine Datei"_cp,
+                     "mit dem selben Namen gerade geöffnet ist!"_cp});
         return;
     }
     if (g._relok)
@@ -50,11 +48,7 @@ void proz1_3(App& app, MenuContext&) {
     else
         save_visible_records(app, name);
     app.console().tone(100, 1);
-    clear_message(app);
-    g._mtext[1] = "Die aktuellen Datensätze wurden nun"_cp;
-    g._mtext[2] = "in die Tabelle '" + xb::upper(name) + "' abgespeichert!";
-    g._mbutton[1] = " ^Ok ";
-    meldung(app);
+    notice(app, {"Die aktuellen Datensätze wurden nun"_cp, "in die Tabelle '" + xb::upper(name) + "' abgespeichert!"});
 }
 
 }  // namespace karteo

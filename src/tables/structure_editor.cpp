@@ -1,4 +1,5 @@
 #include "tables/structure_editor.h"
+#include "runtime/console/keys.h"
 #include "runtime/value/text.h"
 
 #include "runtime/db/workspace.h"
@@ -17,6 +18,7 @@
 #include "tables/table_helpers.h"
 #include "tables/validation.h"
 #include "tables/validation_rules.h"
+#include "ui/dialog.h"
 #include "ui/message_box.h"
 #include "ui/mouse_handlers.h"
 #include "ui/native/native.h"
@@ -29,8 +31,8 @@ using namespace xb::literals;
 
 namespace {
 
-constexpr int kEnter = 13, kEsc = 27, kDel = 7, kIns = 22, kMouse = 255, kRight = 4, kDown = 24, kUp = 5,
-              kCtrlHome = 29;
+namespace key = xb::key;
+
 
 const char* const kColumns[] = {"FIELD_NAME", "FIELD_TYPE", "FIELD_LEN", "FIELD_DEC"};
 
@@ -45,8 +47,9 @@ void push(App& app, std::initializer_list<int> keys) {
 void bind_cell_keys(App& app) {
     auto& con = app.console();
     auto end_entry = [&app](const xb::KeyCall&) { xb::clear_gets(app.rt()); };
-    for (int key : {28, 5, 24, -1, -2, -3, -4, -5, -6, -7}) con.set_key(key, "CLEAR_GETS", end_entry);
-    con.set_key(22, "INSERT", [&app](const xb::KeyCall&) {
+    for (int k : {key::f1, key::up, key::down, key::f2, key::f3, key::f4, key::f5, key::f6, key::f7, key::f8})
+        con.set_key(k, "CLEAR_GETS", end_entry);
+    con.set_key(key::ins, "INSERT", [&app](const xb::KeyCall&) {
         app.rt().settings().insert = !app.rt().settings().insert;
     });
 }
@@ -72,7 +75,7 @@ struct Editor {
 
     // The new row is shown and its name cell opens.
     int open_new_row() {
-        push(app, {kCtrlHome, kEnter});
+        push(app, {key::ctrl_home, key::enter});
         _einfueg = _neufeld = true;
         if (!_new) _trotzdem = true;
         return 2;
@@ -91,15 +94,15 @@ struct Editor {
         if (!native::meventbut(app, 1)) return 1;
         const int r = native::meventrow(app), c = native::meventcol(app);
         if (r == z && c == s) {
-            push(app, {kEsc});
+            push(app, {key::esc});
             return 2;
         }
         if (c == s && r == z + 8) {
-            push(app, {kUp});
+            push(app, {key::up});
             return 2;
         }
         if (c == s && r == z + 9) {
-            push(app, {kDown});
+            push(app, {key::down});
             return 2;
         }
         if (r >= z + 4 && r <= z + 9 && c >= s + 1 && c <= s + 31) {
@@ -113,13 +116,8 @@ struct Editor {
         xb::WorkArea& a = area();
         if (a.eof()) return 1;
         const std::uint32_t row = a.recno();
-        clear_message(app);
-        auto& g = app.globals();
-        g._mtext[1] = "Wollen Sie den aktuellen Feldnamen wirklich löschen?"_cp;
-        g._mbutton[1] = " ^Ja ";
-        g._mbutton[2] = " ^Nein ";
-        g._mbutton[3] = " ^Abbrechen ";
-        if (meldung(app) == "J") {
+        if (ask(app, {"Wollen Sie den aktuellen Feldnamen wirklich löschen?"_cp}, {" ^Ja ", " ^Nein ", " ^Abbrechen "})
+                .is('J')) {
             remove_row();
             a.go_to(row > 1 ? row - 1 : 1);
             if (a.eof()) a.go_top();
@@ -152,8 +150,8 @@ struct Editor {
         bind_cell_keys(app);
         bind_mouse_key(app, MouseHandler::Dbed);
         if (a.lastrec() < 2 && column == 1 && trimmed(value).empty()) {
-            con.set_key(kUp, "_NIX", [this](const xb::KeyCall&) { _nix(app); });
-            con.set_key(kDown, "_NIX", [this](const xb::KeyCall&) { _nix(app); });
+            con.set_key(key::up, "_NIX", [this](const xb::KeyCall&) { _nix(app); });
+            con.set_key(key::down, "_NIX", [this](const xb::KeyCall&) { _nix(app); });
         }
         bind_f1(app);
         g._proz_ = "P1_56B";
@@ -177,9 +175,9 @@ struct Editor {
             }
             return 2;
         }
-        if (last == kEsc) {
+        if (last == key::esc) {
             if (trimmed(a.get("FIELD_NAME")).empty()) remove_row();
-            push(app, {kEsc});
+            push(app, {key::esc});
             flags_off();
             return 1;
         }
@@ -189,7 +187,7 @@ struct Editor {
             if (fixed_size_of(row_type(), length, decimals)) {
                 a.put("FIELD_LEN", xb::Value::number(length));
                 a.put("FIELD_DEC", xb::Value::number(decimals));
-                if (_einfueg) push(app, {kDown});
+                if (_einfueg) push(app, {key::down});
                 return 1;
             }
         }
@@ -197,15 +195,15 @@ struct Editor {
         if (_einfueg && column < 4) {
             if (next_in_sequence(column, row_type()) == NextCell::NextRow) {
                 a.put("FIELD_DEC", xb::Value::number(0));
-                push(app, {kDown});
+                push(app, {key::down});
                 _feldneu = false;
                 return 1;
             }
-            push(app, {kRight, kEnter});
+            push(app, {key::right, key::enter});
             return 2;
         }
         _feldneu = _neufeld = false;
-        if (_einfueg) push(app, {kDown});
+        if (_einfueg) push(app, {key::down});
         return 1;
     }
 
@@ -224,14 +222,10 @@ struct Editor {
             return 0;
         }
         app.console().tone(100, 2);
-        clear_message(app);
-        g._mtext[1] = "Soll die angegebene Struktur abgespeichert werden?";
-        g._mbutton[1] = " ^Ja ";
-        g._mbutton[2] = " ^Nein ";
-        g._mbutton[3] = " ^Abbrechen ";
-        const std::string answer = meldung(app);
-        if (answer != "J" && answer != "N") return 2;
-        if (answer == "N") {
+        const Answer answer =
+            ask(app, {"Soll die angegebene Struktur abgespeichert werden?"}, {" ^Ja ", " ^Nein ", " ^Abbrechen "});
+        if (!answer.is('J') && !answer.is('N')) return 2;
+        if (answer.is('N')) {
             back_to_old_table();
             if (_new) freigabe(app);
             return 0;
@@ -252,20 +246,16 @@ struct Editor {
         // The editor's window goes before the notice comes.
         rest_scree(app, z, s, z + 11, s + 35, image);
         image_restored = true;
-        clear_message(app);
-        g._mtext[1] = "Bitte Warten!";
-        g._mtext[2] = "Es erfolgt gerade ein Überarbeitung"_cp;
-        g._mtext[3] = "der aktuellen Tabelle!";
-        WinData notice;
-        meldung(app, 0, &notice);
+        WinData waiting =
+            show_notice(app, {"Bitte Warten!", "Es erfolgt gerade ein Überarbeitung"_cp, "der aktuellen Tabelle!"});
         try {
             rebuild_table(app, g.dateiname);
         } catch (...) {
-            rest_scree(app, notice);
+            rest_scree(app, waiting);
             throw;
         }
         app.console().tone(800, 1);
-        rest_scree(app, notice);
+        rest_scree(app, waiting);
     }
 
     int strubrowse(int mode, int column) {
@@ -282,18 +272,18 @@ struct Editor {
                 return open_new_row();
             default: break;
         }
-        const int key = app.console().last_key();
-        if (key == kMouse) return mouse();
-        if (key == kDel) return delete_key();
-        if (key == kIns) {
+        const int last = app.console().last_key();
+        if (last == key::mouse) return mouse();
+        if (last == key::del) return delete_key();
+        if (last == key::ins) {
             area().go_bottom();
             append_row();
             return open_new_row();
         }
-        if ((key == kEnter && structure_cell_editable(column, row_type(), _new, _trotzdem)) ||
-            (_trotzdem && key != kEsc))
+        if ((last == key::enter && structure_cell_editable(column, row_type(), _new, _trotzdem)) ||
+            (_trotzdem && last != key::esc))
             return cell_entry(column);
-        if (key == kEsc) return end_question();
+        if (last == key::esc) return end_question();
         return 1;
     }
 
@@ -324,11 +314,11 @@ void draw_window(App& app, Editor& e, const std::string& colour) {
 
 }  // namespace
 
-void _typen(App& app, TypeCell& cell, int key) {
-    char c = static_cast<char>(key);
+void _typen(App& app, TypeCell& cell, int typed) {
+    char c = static_cast<char>(typed);
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     *cell.entry = xb::Value::chr(std::string(1, c));
-    push(app, {kEnter});
+    push(app, {key::enter});
 }
 
 void _typechang(App& app, TypeCell& cell) {
@@ -371,7 +361,7 @@ bool stru_creat(App& app, bool is_new, int z, int s, const std::string& colour) 
     draw_window(app, e, colour);
     native::mouseon(app);
     con.clear_typeahead();
-    push(app, {kEnter});
+    push(app, {key::enter});
     app.rt().settings().deleted = true;
 
     auto finish = [&] {
@@ -417,9 +407,5 @@ void proz1_7(App& app, MenuContext&) {
     stru_creat(app, false, 6, 13, app.globals()._fnwin);
 }
 
-void register_structure_editor_actions(App& app) {
-    add_menu_action(app, "PROZ1_6", [](App& a, MenuContext& m) { proz1_6(a, m); });
-    add_menu_action(app, "PROZ1_7", [](App& a, MenuContext& m) { proz1_7(a, m); });
-}
 
 }  // namespace karteo

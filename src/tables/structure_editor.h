@@ -31,7 +31,5 @@ void _typechang(App& app, TypeCell& cell);
 
 void proz1_6(App& app, MenuContext& menu);
 void proz1_7(App& app, MenuContext& menu);
-// Adds PROZ1_6 and PROZ1_7 to the action table.
-void register_structure_editor_actions(App& app);
 
 }  // namespace karteo

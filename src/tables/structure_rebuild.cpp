@@ -5,6 +5,7 @@
 
 #include "runtime/db/table_replace.h"
 #include "runtime/db/workspace.h"
+#include "app/enabling.h"
 #include "runtime/runtime.h"
 #include "app/engine.h"
 #include "tables/table_helpers.h"
@@ -35,9 +36,7 @@ void erase_scratch(App& app) {
 void reset_table_switches(App& app) {
     auto& g = app.globals();
     g._sorton = g._filteron = g._indexon = false;
-    g._umenpkt[2][5] = "^Filterung       AUS";
-    g._umenpkt[2][6] = "^Sortieren       AUS";
-    g._umenpkt[2][7] = "^Indizieren      AUS";
+    for (Switch s : {Switch::filter, Switch::sort, Switch::index}) set_switch_label(app, s, false);
 }
 
 long rebuild_table(App& app, const std::string& dateiname) {
