@@ -2,6 +2,7 @@
 #include "runtime/value/text.h"
 
 #include "output/name_checks_rules.h"
+#include "query/index_build.h"
 #include "runtime/expr/expression.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
@@ -56,10 +57,14 @@ bool group_definition(App& app, const std::string& value, CheckContext& ctx) {
     con.clear_key(27);
     g._showbalke = true;
     ctx._filtertyp = xb::type_of(app.rt(), definition);
-    // INDIZIERE of the sort and index module (with its progress bar) takes
-    // this place once it exists; the index itself is the same.
-    index_on(app, definition, g._dir + "I_TEMP");
-    note_scratch_file(app, g._dir + "I_TEMP.NTX");
+    IndexRequest request;
+    request.dbfname = workspace(app).current().alias();
+    request.ntxname = g._dir + "I_TEMP";
+    request.key = definition;
+    request.type = "C";
+    request.db_open = false;
+    request.colour = g._fmess1;
+    indiziere(app, request);
     g._showbalke = false;
     con.restore_keys(keys);
     workspace(app).current().go_top();

@@ -95,18 +95,20 @@ TEST(NameChecks, ImportTypeCharacterSetsNoDecimalsAndSkipsTheirEntry) {
 
 TEST(NameChecks, GroupDefinitionIndexesTheTable) {
     Scenario s({"TYPES.DBF"});
-    bool result = false;
+    bool result = false, active = false;
     CheckContext ctx;
     start_after_init(s, [&](App& app) {
         usenet(app, "TYPES.DBF", true);
         app.console().set_last_key(13);
         result = _check(app, 1, xb::Value::chr("NAME  "), ctx);
+        active = workspace(app).current().index_ord() > 0;
     });
     s.wait_exit();
     EXPECT_TRUE(result);
     EXPECT_TRUE(ctx._filterok);
     EXPECT_EQ(ctx._filtertyp, "C");
     EXPECT_TRUE(std::filesystem::exists(s.dir() / "I_TEMP.NTX"));
+    EXPECT_TRUE(active);  // the new index controls the table
 }
 
 }  // namespace
