@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     std::string tmpl = (fs::temp_directory_path() / "restructure-XXXXXX").string();
     const fs::path dir = ::mkdtemp(tmpl.data());
 
-    std::vector<double> copy_s, rebuild_s;
+    std::vector<double> copy_s, rebuild_s, ratios;
     long copy_peak = 0, rebuild_peak = 0;
     for (int i = 0; i < runs; ++i) {
         fs::copy_file(table, dir / "BIG.DBF", fs::copy_options::overwrite_existing);
@@ -112,13 +112,15 @@ int main(int argc, char** argv) {
         Run r = in_child([&] { return rebuild(dir); });
         copy_s.push_back(c.seconds);
         rebuild_s.push_back(r.seconds);
+        ratios.push_back(c.seconds > 0 ? r.seconds / c.seconds : 0);
         copy_peak = std::max(copy_peak, c.peak_kb);
         rebuild_peak = std::max(rebuild_peak, r.peak_kb);
         std::printf("run %d: copy %.3f s, rebuild %.3f s\n", i + 1, c.seconds, r.seconds);
     }
     fs::remove_all(dir);
     const double mc = median(copy_s), mr = median(rebuild_s);
-    std::printf("median copy %.3f s, median rebuild %.3f s, ratio %.2f\n", mc, mr, mc > 0 ? mr / mc : 0);
+    std::printf("median copy %.3f s, median rebuild %.3f s, ratio of medians %.2f, median of paired ratios %.2f\n", mc,
+                mr, mc > 0 ? mr / mc : 0, median(ratios));
     std::printf("peak RSS copy %ld KB, rebuild %ld KB\n", copy_peak, rebuild_peak);
     return 0;
 }
