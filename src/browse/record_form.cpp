@@ -29,10 +29,6 @@ namespace {
 namespace key = xb::key;
 
 
-// The one place a stored form, a memo or a deletion reaches the table.
-// Writing it through to the file at once (so that a crash after the user
-// saw it stored keeps it) belongs here once the engine offers that call.
-void write_through_interactive_edit(App& app) { workspace(app).current().flush(); }
 
 // The record-number question of change mode; 0 on Esc.
 long ask_record_number(App& app, const std::string& colour, int row, int col) {
@@ -65,7 +61,7 @@ void move_in_change_mode(App& app, int pressed) {
     xb::WorkArea& area = workspace(app).current();
     if (pressed == key::del) {
         area.delete_record();
-        write_through_interactive_edit(app);
+        write_through(app);
     }
     if (pressed == key::pgup) {
         area.skip(-1);
@@ -109,10 +105,12 @@ struct Form {
     bool firstmemo = true;              // _FIRSTMEMO
     long shown_recno = 0;
 
-    // Appends the new record of an append form once.
+    // Appends the new record of an append form once; from then on it is
+    // in the file.
     void append_once() {
         if (!change && firstmemo) {
             appendnet(app);
+            write_through(app);
             firstmemo = false;
         }
     }
@@ -127,10 +125,8 @@ struct Form {
         memo._memo = memos[static_cast<std::size_t>(i)];
         memo._fn = fields[static_cast<std::size_t>(i)].name;
         _memoinput(app, memo, memojn.logical_value());
-        if (memo._speich) {
-            memos[static_cast<std::size_t>(i)] = memo._memo;
-            write_through_interactive_edit(app);
-        }
+        // The memo editor wrote a saved text through itself.
+        if (memo._speich) memos[static_cast<std::size_t>(i)] = memo._memo;
         app.console().set_last_key(leaving_key);
         return true;
     }
@@ -188,7 +184,7 @@ struct Form {
         xb::WorkArea& area = workspace(app).current();
         for (std::size_t i = 0; i < fields.size(); ++i)
             if (fields[i].type != 'M') area.put(static_cast<int>(i), seek[i]);
-        write_through_interactive_edit(app);
+        write_through(app);
     }
 };
 
