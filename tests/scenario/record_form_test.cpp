@@ -83,8 +83,13 @@ TEST(RecordForm, FourteenFieldsTwoPagesStoredByEnterOnTheLastField) {
     for (int i = 0; i < 3; ++i) s.press(key::enter);
     s.type("zz");
     s.press(key::enter);
-    // The next form is empty and shows record 2.
+    // The next form is empty and shows record 2; the stored one is in the
+    // file already, while the form is still open.
     EXPECT_NE(s.row_of("\u25ba2. Satz"), -1) << s.dump();
+    const std::string on_disk = s.read_file("T14.DBF");
+    ASSERT_GE(on_disk.size(), 32u);
+    EXPECT_EQ(on_disk[4], 1);
+    EXPECT_NE(on_disk.find("abc  "), std::string::npos);
     s.press(key::esc);
     s.wait_exit();
     EXPECT_EQ(out.records, 1);
