@@ -51,17 +51,18 @@ long rebuild_table(App& app, const std::string& dateiname) {
     app.rt().settings().deleted = true;
     try {
         erase_scratch(app);
-        // A structure the engine cannot make (a length it refuses) stops
-        // here, before anything was touched.
-        create_(app, dir + "_temp1.dbf", dir + "_temp.dbf");
         close_databases(app);
         reset_table_switches(app);
-        ws.select(1);
-        usenet(app, dir + "_temp1.dbf", false);
-        xb::WorkArea& fresh = ws.current();
         ws.select(2);
         usenet(app, target, false);
         xb::WorkArea& old = ws.current();
+        ws.select(1);
+        // The new table keeps the old one's code page. A structure the
+        // engine cannot make (a length it refuses) stops here, before
+        // anything was touched.
+        create_(app, dir + "_temp1.dbf", dir + "_temp.dbf", old.code_page_mark());
+        usenet(app, dir + "_temp1.dbf", false);
+        xb::WorkArea& fresh = ws.current();
 
         // Each new field with its namesake. A field of the same shape (any
         // character field, or the same type, length and decimals) takes the
@@ -77,7 +78,7 @@ long rebuild_table(App& app, const std::string& dateiname) {
             int o = old.field_index(fresh.field(n).name);
             if (o < 0) continue;
             const xb::FieldInfo &a = old.field(o), &b = fresh.field(n);
-            bool same_shape = a.type != 'M' && a.type == b.type &&
+            bool same_shape = a.type != 'M' && a.type == b.type && old.code_page() == fresh.code_page() &&
                               (a.type == 'C' || (a.length == b.length && a.decimals == b.decimals));
             pairs.push_back({o, n, same_shape, static_cast<std::size_t>(a.offset), static_cast<std::size_t>(a.length)});
         }

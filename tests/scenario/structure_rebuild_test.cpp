@@ -15,6 +15,8 @@
 #include "runtime/db/workspace.h"
 #include "runtime/os/fault.h"
 #include "runtime/term/headless_backend.h"
+#include "runtime/value/code_page.h"
+#include "runtime/value/cp437.h"
 #include "runtime/value/error.h"
 #include "app/app.h"
 #include "app/engine.h"
@@ -206,6 +208,38 @@ TEST(StructureRebuild, AValueThatCannotBeConvertedOrALengthTooLargeLeavesTheOldT
         }
         fs::remove_all(dir);
     }
+}
+
+// A table of another code page stays in it: the language-driver byte and
+// the stored bytes of its texts, umlauts included.
+TEST(StructureRebuild, TheTablesCodePageIsKept) {
+    fs::path dir = temp_dir();
+    {
+        LocalApp l(dir);
+        App& app = l.app();
+        xb::Workspace& ws = workspace(app);
+        const std::uint8_t mark = xb::code_page_mark(xb::CodePage::cp1252);
+        ws.create_table("WIN.DBF", {{"NAME", 'C', 10, 0, 0}, {"ORT", 'C', 6, 0, 0}}, mark);
+        ws.use("WIN.DBF");
+        ws.current().append_blank();
+        ws.current().put("NAME", xb::Value::chr(xb::cp437_from_utf8("Müller")));
+        ws.current().put("ORT", xb::Value::chr(xb::cp437_from_utf8("Köln")));
+        ws.current().close();
+        const std::string before = file_bytes(dir / "WIN.DBF");
+        write_structure(ws, {{"NAME", 'C', 12, 0, 0}, {"ORT", 'C', 8, 0, 0}});
+        rebuild_table(app, "WIN.DBF");
+        EXPECT_EQ(ws.current().code_page_mark(), mark);
+        EXPECT_EQ(ws.current().get("NAME").text(), xb::cp437_from_utf8("Müller      "));
+        EXPECT_EQ(ws.current().get("ORT").text(), xb::cp437_from_utf8("Köln    "));
+        ws.close_all();
+        const std::string after = file_bytes(dir / "WIN.DBF");
+        ASSERT_GT(after.size(), 29u);
+        EXPECT_EQ(static_cast<unsigned char>(after[29]), mark);
+        // "ü" is 0xFC in CP1252, as the old file held it.
+        EXPECT_NE(before.find("M\xfcller"), std::string::npos);
+        EXPECT_NE(after.find("M\xfcller"), std::string::npos);
+    }
+    fs::remove_all(dir);
 }
 
 // A child process runs the rebuild and is killed just before the nth
