@@ -62,6 +62,11 @@ std::optional<std::string> readable_memo(App& app, int index) {
 
 }  // namespace
 
+std::string editor_ruler(int s1, int s2) {
+    const int n = (s2 - s1) - 3;
+    return ruler().substr(0, static_cast<std::size_t>(n < 0 ? 0 : n)) + "]";
+}
+
 int editor_page(int line) { return line <= 0 ? 1 : (line + kPageLines - 1) / kPageLines; }
 int editor_page_line(int line) { return line - kPageLines * (editor_page(line) - 1); }
 
@@ -135,7 +140,7 @@ bool _memoinput(App& app, MemoContext& memo, bool do_edit) {
     con.say(7, 55, "Sp.:");
     con.say(7, 47, "Ze.:");
     con.say(7, 39, "Se.:");
-    con.say(18, 11, ruler().substr(0, 56) + "]");
+    con.say(18, 11, editor_ruler(10, 69));
     con.clear_typeahead();
     bind_mouse_key(app, MouseHandler::Memo);
 

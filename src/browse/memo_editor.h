@@ -34,6 +34,9 @@ int editor_page(int line);
 int editor_page_line(int line);
 
 int _ufunc2(App& app, EditorFrame& frame, int mode, int line, int col);
+// The ruler of an editor window from column s1 to s2: the first
+// (s2 - s1) - 3 characters of the column scale, then "]".
+std::string editor_ruler(int s1, int s2);
 
 // _MEMO and _FN of the caller: the text to edit and the field it belongs to.
 struct MemoContext {

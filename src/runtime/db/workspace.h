@@ -180,6 +180,11 @@ public:
     // phantom record nothing is written.
     void put(int index, const Value& v);
     void put(std::string_view field_name, const Value& v);
+    // The stored bytes of a field of the same shape in another table, as
+    // they are: a C field cut or padded with blanks, any other type exactly
+    // its length ("data width error" otherwise); memo fields refused. For
+    // carrying fields between structures without a conversion (field_bytes.cpp).
+    void put_field_bytes(int index, std::string_view bytes);
 
     // ---- record commands ------------------------------------------------
     // APPEND BLANK: false and NETERR() when refused (shared use raises
