@@ -107,9 +107,12 @@ bool _textedito(App& app, const std::string& colour, int top, int left, int bott
 void proz5_1(App& app, MenuContext&) {
     xb::Proc p(app.rt(), "PROZ5_1");
     auto& g = app.globals();
-    const std::vector<std::string> items = {"^Textdatei erstellen", "Textdatei ^ansehen/verändern"_cp};
-    const std::vector<std::string> messages = {"Erstellen einer neuen Textdatei",
-                                               "Ansehen bzw. Änderung einer bereits bestehenden Textdatei"_cp};
+    // Texts with umlauts are named first: clang 14 crashes on a braced
+    // list that mixes plain literals with the CP437 literal.
+    const std::string change_item = "Textdatei ^ansehen/verändern"_cp;
+    const std::string change_message = "Ansehen bzw. Änderung einer bereits bestehenden Textdatei"_cp;
+    const std::vector<std::string> items = {"^Textdatei erstellen", change_item};
+    const std::vector<std::string> messages = {"Erstellen einer neuen Textdatei", change_message};
     std::string saved = save_scree(app, 5, 45, 9, 78);
     int choice = 1;
     for (;;) {

@@ -376,7 +376,10 @@ bool stru_creat(App& app, bool is_new, int z, int s, const std::string& colour) 
     };
     try {
         std::vector<std::string> columns(std::begin(kColumns), std::end(kColumns));
-        std::vector<std::string> headings = {"Feldname", "Typ", "Länge"_cp, "Dez"};
+        // Named first: clang 14 crashes on a braced list that mixes plain
+        // literals with the CP437 literal.
+        const std::string length_heading = "Länge"_cp;
+        std::vector<std::string> headings = {"Feldname", "Typ", length_heading, "Dez"};
         xb::dbedit(app.rt(), ws.current(), app.rt(), z + 2, s + 1, z + 9, s + 32, columns,
                    [&e](int mode, int column) { return e.strubrowse(mode, column); }, {}, headings);
     } catch (...) {
