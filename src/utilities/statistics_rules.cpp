@@ -1,0 +1,65 @@
+#include "utilities/statistics_rules.h"
+
+#include <algorithm>
+
+#include "runtime/value/text.h"
+
+namespace karteo {
+
+std::vector<RelField> numeric_fields(const std::vector<RelField>& list) {
+    std::vector<RelField> out;
+    for (const auto& f : list)
+        if (f.type == 'N') out.push_back(f);
+    return out;
+}
+
+std::vector<std::string> statistic_texts(const xb::Value& sum, const xb::Value& mean, long count) {
+    std::vector<std::string> t{"SUMME:      " + xb::alltrim(xb::str_default(sum)),
+                               "MITTELWERT: " + xb::alltrim(xb::str_default(mean)),
+                               "ANZAHL:     " + xb::alltrim(xb::str_default(xb::Value::number(static_cast<double>(count))))};
+    std::size_t width = 0;
+    for (const auto& s : t) width = std::max(width, s.size());
+    for (auto& s : t) s.resize(width, ' ');
+    return t;
+}
+
+xb::Value mean_of(const xb::Value& average, long count) {
+    if (count <= 0 || average.type() != xb::Type::N) return xb::Value::number(0);
+    return average;
+}
+
+int group_length(char type, const xb::Value& first) {
+    switch (type) {
+        case 'N': return static_cast<int>(xb::str_default(first).size());
+        case 'C': return first.type() == xb::Type::C ? static_cast<int>(first.text().size()) : 0;
+        case 'D': return 10;
+        case 'L': return 1;
+        default: return 0;
+    }
+}
+
+std::string group_text(const xb::Value& v, const xb::Settings& settings) {
+    switch (v.type()) {
+        case xb::Type::N: return xb::alltrim(xb::str_default(v));
+        case xb::Type::D: return xb::dtoc(v.julian(), settings);
+        case xb::Type::L: return v.logical_value() ? "T" : "F";
+        case xb::Type::C: return v.text();
+        default: return "";
+    }
+}
+
+std::vector<xb::FieldInfo> group_columns(int group_len, const std::vector<RelField>& numeric) {
+    std::vector<xb::FieldInfo> out{{"_GRUPPE_", 'C', group_len, 0, 0}, {"_MEMBERS_", 'N', 7, 0, 0}};
+    auto taken = [&](const std::string& n) {
+        return std::any_of(out.begin(), out.end(), [&](const xb::FieldInfo& f) { return f.name == n; });
+    };
+    for (const auto& f : numeric) {
+        std::string name = f.child ? ("R" + f.field).substr(0, 10) : xb::upper(f.field);
+        const std::string base = name.size() >= 10 ? name.substr(0, 9) : name;
+        for (int digit = 1; taken(name) && digit <= 9; ++digit) name = base + static_cast<char>('0' + digit);
+        out.push_back({name, 'N', f.length + 4, f.decimals, 0});
+    }
+    return out;
+}
+
+}  // namespace karteo
