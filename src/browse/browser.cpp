@@ -444,7 +444,7 @@ bool dbfbrowse(App& app, int top, int left, int bottom, int right, const std::st
             return false;
         }
         st._dbffeld.push_back(name);
-        st._fname.push_back(browse_heading(name));
+        st._fname.push_back(column.child ? name : browse_heading(name));
     }
 
     // Every caller draws the window with a shadow; without one the frame
