@@ -6,6 +6,7 @@
 #include "app/relation.h"
 #include "browse/browser.h"
 #include "errors/handlers.h"
+#include "errors/recovery_point.h"
 #include "query/filter_dialog.h"
 #include "runtime/console/keys.h"
 #include "runtime/expr/expression.h"
@@ -44,21 +45,6 @@ bool same_value(const xb::Value& a, const xb::Value& b) {
 
 void bind_stopdir(App& app) {
     app.console().set_key(xb::key::esc, "_STOPDIR", [&app](const xb::KeyCall&) { _stopdir(app); });
-}
-
-// The dialog's recovery point: a run-time error goes to its handler, which
-// restores table and screen and breaks; false then.
-bool dialog_pass(App& app, const std::function<void()>& body) {
-    try {
-        try {
-            body();
-            return true;
-        } catch (const xb::Error& e) {
-            handle_error(app, e);
-        }
-    } catch (const xb::Break&) {
-    }
-    return false;
 }
 
 void browse_groups(App& app) {
@@ -200,7 +186,7 @@ bool group_coun(App& app, const std::string& colour, int top, int left, const st
         con.set_key(xb::key::f1, "FILTERHELP", [&app, &d](const xb::KeyCall&) { filterhelp(app, d); });
         con.set_color(colour);
         d.filterok = false;
-        dialog_pass(app, [&] {
+        recovery_point(app, [&] {
             con.set_cursor(true);
             bind_stopdir(app);
             bind_mouse_key(app, MouseHandler::Proz);

@@ -28,9 +28,21 @@ xb::Value mean_of(const xb::Value& average, long count) {
     return average;
 }
 
+namespace {
+
+// STR() without length of a computed number: 10 places before the point,
+// the value's decimals after it (a field's own width does not count).
+xb::Value default_number(const xb::Value& v) {
+    const int dec = v.type() == xb::Type::N ? std::max(0, v.decimals()) : 0;
+    const double n = v.type() == xb::Type::N ? v.number_value() : 0;
+    return dec > 0 ? xb::Value::number(n, 11 + dec, dec) : xb::Value::number(n, 10, 0);
+}
+
+}  // namespace
+
 int group_length(char type, const xb::Value& first) {
     switch (type) {
-        case 'N': return static_cast<int>(xb::str_default(first).size());
+        case 'N': return static_cast<int>(xb::str_default(default_number(first)).size());
         case 'C': return first.type() == xb::Type::C ? static_cast<int>(first.text().size()) : 0;
         case 'D': return 10;
         case 'L': return 1;
@@ -40,7 +52,7 @@ int group_length(char type, const xb::Value& first) {
 
 std::string group_text(const xb::Value& v, const xb::Settings& settings) {
     switch (v.type()) {
-        case xb::Type::N: return xb::alltrim(xb::str_default(v));
+        case xb::Type::N: return xb::alltrim(xb::str_default(default_number(v)));
         case xb::Type::D: return xb::dtoc(v.julian(), settings);
         case xb::Type::L: return v.logical_value() ? "T" : "F";
         case xb::Type::C: return v.text();
