@@ -168,9 +168,6 @@ int edit_cell(App& app, BrowseState& st, int column) {
     }
     const FieldRef cell = column_cell(app, st, column);
     if (!cell.area || cell.index < 0) return 2;
-    // A child column on a parent record without a child record: nothing
-    // to edit.
-    if (cell.area != &area && cell.area->eof()) return 2;
     xb::WorkArea& target = *cell.area;
     const int index = cell.index;
     const xb::FieldInfo& f = target.field(index);
@@ -195,8 +192,24 @@ int edit_cell(App& app, BrowseState& st, int column) {
     con.set_cursor(false);
 
     if (last != xb::key::esc && changed) {
-        target.put(index, value);
-        if (&target != &area) target.flush();
+        if (&target != &area) {
+            // A child column of a parent record without a child record: the
+            // child gets a record with the parent's key value.
+            if (target.eof()) {
+                const std::string key = app.globals()._relfeld;
+                const xb::Value key_value = area.get(key);
+                const int parent_area = workspace(app).current_number();
+                workspace(app).select(target.number());
+                appendnet(app);
+                target.put(key, key_value);
+                workspace(app).select(parent_area);
+            }
+            target.put(index, value);
+            target.flush();
+            area.go_to(area.recno());  // the relation finds the child record again
+        } else {
+            target.put(index, value);
+        }
         write_through(app);
     } else {
         st._einfueg = false;

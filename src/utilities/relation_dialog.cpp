@@ -179,6 +179,7 @@ bool do_relatio(App& app, int top, int left, const std::string& colour) {
     ws.select(parent_area);
     g._rfields = combined_fields(parent.structure(), base, child.structure(), key_name);
     g._ranz = static_cast<int>(g._rfields.size());
+    g._ranz1 = parent.field_count();
     g._relok = true;
     parent.clear_relations();
     parent.set_relation(key_name, child.alias());

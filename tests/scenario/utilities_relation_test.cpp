@@ -187,3 +187,86 @@ TEST(UtilitiesRelation, NewdateiSkipsDeletedRecordsAndFollowsFilterAndOrder) {
     EXPECT_EQ(rows, (std::vector<std::string>{"11|b11|", "10|b10|GRAZ"}));
     EXPECT_FALSE(std::filesystem::exists(s.dir() / "temp.dbf"));
 }
+
+TEST(UtilitiesRelation, BranchesOfTheOtherDialogsUseTheCombinedList) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [&](App& a) { make_relation_tables(a, s); }, &app);
+    set_relation(s);
+    s.press(key::enter);
+    // Datei > Struktur-View: the combined list, 19 characters wide.
+    for (int i = 0; i < 4; ++i) s.press(key::left);
+    s.press('v');
+    EXPECT_GE(s.row_of("Feldname               Typ   Länge  Dez"), 0) << s.dump();
+    EXPECT_GE(s.row_of("KUNDEN->NAME            C     20     0"), 0) << s.dump();
+    s.press(key::esc);
+    // The browser: a child cell of a parent record without a child record
+    // gives the child a record with the parent's key.
+    s.press(key::right);
+    s.press('b');
+    s.press(key::down);
+    for (int i = 0; i < 4; ++i) s.press(key::right);
+    s.press(key::enter);
+    s.type("Neukunde");
+    s.press(key::enter);
+    EXPECT_GE(s.row_of("Neukunde"), 0) << s.dump();
+    s.press(key::esc);
+    App& a = *app.load();
+    xb::WorkArea& child = workspace(a).area(std::stoi(a.globals()._relsel));
+    ASSERT_EQ(child.lastrec(), 3u);
+    child.go_to(3);
+    EXPECT_EQ(child.get("KUNDNR").number_value(), 7);
+    EXPECT_EQ(xb::trim(child.get("NAME").text()), "Neukunde");
+}
+
+TEST(UtilitiesRelation, ChildFieldsInStatisticsAndGrouping) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [&](App& a) {
+        make_relation_tables(a, s);
+        workspace(a).current().close();
+        usenet(a, "KUNDEN.DBF", true);
+        a.globals().dateiname = "KUNDEN.DBF";
+    }, &app);
+    for (int i = 0; i < 4; ++i) s.press(key::right);
+    s.press('r');
+    s.press(key::enter);  // KUNDNR
+    const int bestell = s.row_of("BESTELL.DBF"), other = s.row_of("ZKUNDEN.DBF");
+    ASSERT_GE(bestell, 0) << s.dump();
+    if (other >= 0 && other < bestell) s.press(key::down);
+    s.press(key::enter);
+    App& a = *app.load();
+    ASSERT_TRUE(a.globals()._relok) << s.dump();
+    EXPECT_EQ(a.globals()._datrel, "BESTELL.DBF");
+    // Statistik > Summe/Mittelwert offers the child's numeric fields.
+    s.press('s');
+    s.press('s');
+    EXPECT_GE(s.row_of("BESTELL->BETRAG"), 0) << s.dump();
+    s.press(key::end);
+    s.press(key::enter);
+    // Customer 1 has order 12 (7.00), customer 2 order 10 (5.00): the
+    // relation finds the first order of each.
+    EXPECT_GE(s.row_of("SUMME:      12.00"), 0) << s.dump();
+    s.press(key::enter);
+    s.press(key::esc);
+    // Gruppenbildung: the child's BETRAG becomes the column RBETRAG.
+    s.press('g');
+    s.type("ORT");
+    s.press(key::enter);
+    EXPECT_GE(s.row_of("DATEI: GROUPS.DBF"), 0) << s.dump();
+    EXPECT_GE(s.row_of("Rbetrag"), 0) << s.dump();
+    s.press(key::esc);
+    EXPECT_TRUE(a.globals()._relok);
+    xb::Workspace& ws = workspace(a);
+    const int back = ws.current_number();
+    ws.select(0);
+    ASSERT_TRUE(ws.current().use("GROUPS.DBF"));
+    std::vector<std::string> names;
+    for (const auto& f : ws.current().structure()) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"_GRUPPE_", "_MEMBERS_", "KUNDNR", "RBESTNR", "RBETRAG"}));
+    ws.current().go_top();
+    EXPECT_EQ(xb::trim(ws.current().get(0).text()), "GRAZ");
+    EXPECT_EQ(ws.current().get("RBETRAG").number_value(), 5);
+    ws.current().close();
+    ws.select(back);
+}
