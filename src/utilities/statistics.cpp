@@ -57,13 +57,15 @@ bool summe_mitt(App& app, const std::string& colour, int top, int left) {
         WinData box = show_notice(app, {"Summe und Mittelwert werden gerade berechnet!",
                                         "Bitte haben Sie etwas Geduld..."});
         con.flush();
-        long counted = 0;
+        // SUM, AVERAGE and COUNT over the same records in one pass: the
+        // mean is the sum by the count with the default decimals, as
+        // AVERAGE gives it.
+        long count = 0;
         xb::Value sum, mean;
-        app.rt().guarded([&] {
-            sum = area.sum({expr}, xb::Scope::all(), &counted)[0];
-            mean = counted > 0 ? area.average({expr}, xb::Scope::all())[0] : xb::Value::number(0);
-        });
-        const long count = area.count(xb::Scope::all());
+        app.rt().guarded([&] { sum = area.sum({expr}, xb::Scope::all(), &count)[0]; });
+        if (count > 0)
+            mean = xb::Value::number(sum.number_value() / static_cast<double>(count), -1,
+                                     app.rt().settings().decimals);
         rest_scree(app, box);
         const auto texts = statistic_texts(sum, mean_of(mean, count), count);
         con.tone(100, 1);
