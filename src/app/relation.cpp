@@ -33,6 +33,11 @@ FieldRef resolve_field(App& app, const std::string& name) {
     return {&child, child.field_index(xb::alltrim(name.substr(arrow + 2)))};
 }
 
+bool run_newdatei(App& app, const std::string& name) {
+    auto hook = app.globals().hooks.newdatei;
+    return hook ? hook(app, name) : false;
+}
+
 void end_relation(App& app) {
     auto& g = app.globals();
     xb::Workspace& ws = workspace(app);

@@ -23,6 +23,11 @@ struct FieldRef {
 };
 FieldRef resolve_field(App& app, const std::string& name);
 
+// _NEWDATEI (utilities/relation_dialog.h) through its hook, for the save
+// as of the tables folder: writes the combined records of the active
+// relation into _DIR + name. False when no hook is set.
+bool run_newdatei(App& app, const std::string& name);
+
 // The relation is set off: the child's area closed, the parent's
 // relations cleared, _RELOK false. The parent stays open and current.
 void end_relation(App& app);

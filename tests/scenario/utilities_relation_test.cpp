@@ -270,3 +270,29 @@ TEST(UtilitiesRelation, ChildFieldsInStatisticsAndGrouping) {
     ws.current().close();
     ws.select(back);
 }
+
+TEST(UtilitiesRelation, SaveAsReachesNewdateiThroughItsHook) {
+    Scenario s;
+    bool saved = false, set = false;
+    long records = -1;
+    start_after_init(s, [&](App& app) {
+        register_menu_actions(app);
+        make_relation_tables(app, s);
+        set = do_relatio(app, 6, 35, app.globals()._fnwin);
+        if (!set) return;
+        saved = run_newdatei(app, "HOOK.DBF");
+        const int back = workspace(app).current_number();
+        workspace(app).select(0);
+        usenet(app, "HOOK.DBF", true);
+        records = static_cast<long>(workspace(app).current().lastrec());
+        workspace(app).current().close();
+        workspace(app).select(back);
+    });
+    s.press(key::down);
+    s.press(key::enter);
+    s.press(key::enter);
+    s.wait_exit();
+    ASSERT_TRUE(set);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(records, 3);
+}
