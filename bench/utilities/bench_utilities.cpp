@@ -5,7 +5,8 @@
 //                  under 1 ms)
 //   Newdatei       _NEWDATEI of the relation   vs  COPY TO (xbbench copy)
 //                  plus one SEEK in the child per record
-//   SummeMitt      "Summe/Mittelwert" of BETRAG vs  COUNT (xbbench count)
+//   SummeMitt      "Summe/Mittelwert" of BETRAG vs  COUNT, and COUNT FOR a
+//                  condition on BETRAG (xbbench count)
 //   Grouping       "Gruppenbildung" by ORT      vs  INDEX ON ORT (xbbench
 //                  index) plus one pass over the records
 // on the benchmark table of xbbench (KARTEO_BENCH_RECORDS records, default
@@ -199,14 +200,18 @@ void BM_SummeMitt(benchmark::State& state) {
     state.counters["peak_MB"] = peak_mb();
 }
 
-void BM_EngineCount(benchmark::State& state) {
+// COUNT, and COUNT FOR a condition on BETRAG (xbbench count FILE EXPR):
+// the second reads the summed field of every record, as the sum does.
+void engine_count(benchmark::State& state, const char* condition) {
     bench_dir();
     for (auto _ : state) {
         xb::Runtime rt(nullptr);
         rt.db().use("BIG.DBF", xb::UseMode::Exclusive);
-        benchmark::DoNotOptimize(rt.db().current().count(xb::Scope::all()));
+        benchmark::DoNotOptimize(rt.db().current().count(xb::Scope::all(condition)));
     }
 }
+void BM_EngineCount(benchmark::State& state) { engine_count(state, ""); }
+void BM_EngineCountForBetrag(benchmark::State& state) { engine_count(state, "BETRAG >= 0"); }
 
 void BM_Grouping_Ort(benchmark::State& state) {
     Program p;
@@ -215,7 +220,13 @@ void BM_Grouping_Ort(benchmark::State& state) {
         // The definition, Enter; Esc leaves the browser of GROUPS.DBF.
         for (unsigned char c : std::string("ORT")) p.backend.send_key(c);
         p.backend.send_key(13);
-        std::thread t = p.answer({27});
+        // Esc once the browser of GROUPS.DBF waits (the index build's
+        // progress polls the keyboard too).
+        std::thread t([&p] {
+            while (p.app->globals().dateiname != "GROUPS.DBF")
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (p.backend.wait_until_waiting(std::chrono::seconds(600))) p.backend.send_key(27);
+        });
         state.ResumeTiming();
         karteo::group_coun(*p.app, p.app->globals()._fnwin, 11, 3, p.app->globals()._fhwin, 3, 5, false);
         state.PauseTiming();
@@ -241,6 +252,7 @@ UTIL_BENCH(BM_Newdatei);
 UTIL_BENCH(BM_EngineCopyPlusSeek);
 UTIL_BENCH(BM_SummeMitt);
 UTIL_BENCH(BM_EngineCount);
+UTIL_BENCH(BM_EngineCountForBetrag);
 UTIL_BENCH(BM_Grouping_Ort);
 UTIL_BENCH(BM_EngineIndexOrt);
 

@@ -86,29 +86,29 @@ bool _countgrou(App& app, const std::string& definition, char type, long menge, 
     const bool exact = settings.exact;
     settings.exact = true;
     const xb::Expression expr = xb::Expression::compile(app.rt(), def);
+    table.go_top();
     xb::Value current = expr.eval(app.rt());
     const int group_len = std::max(1, group_length(type, current));
     const std::vector<xb::FieldInfo> columns = group_columns(group_len, numeric);
 
     const int table_area = table.number();
     const auto mark = table.code_page_mark();
-    ws.select(0);
-    make_table(app, g._dir + "GROUPS.DBF", "_temp.dbf", columns, mark);
-    usenet(app, g._dir + "GROUPS.DBF", true);
-    xb::WorkArea& groups = ws.current();
 
-    ws.select(table_area);
-    table.go_top();
     ColourGuard keep(app);
     con.set_color(g._fmess1);
+    // The groups are gathered first (one row each, few against the
+    // records), so that the columns can be made wide enough for what they
+    // hold before GROUPS.DBF is written.
+    struct Group {
+        std::string text;
+        double members;
+        std::vector<double> sums;
+    };
+    std::vector<Group> rows;
     std::vector<double> sums(numeric.size(), 0.0);
     long members = 0, nrsatz = 0;
-    auto write_group = [&] {
-        groups.append_blank();
-        groups.put(0, xb::Value::chr(group_text(current, settings)));
-        groups.put(1, xb::Value::number(static_cast<double>(members), 7, 0));
-        for (std::size_t i = 0; i < sums.size(); ++i)
-            groups.put(static_cast<int>(i) + 2, xb::Value::number(sums[i], columns[i + 2].length, columns[i + 2].decimals));
+    auto close_group = [&] {
+        rows.push_back({group_text(current, settings), static_cast<double>(members), sums});
     };
     const std::string total = std::to_string(menge);
     auto progress = [&] {
@@ -122,7 +122,7 @@ bool _countgrou(App& app, const std::string& definition, char type, long menge, 
                 if ((nrsatz & 1023) == 0) progress();
                 const xb::Value v = expr.eval(app.rt());
                 if (!same_value(v, current)) {
-                    write_group();
+                    close_group();
                     std::fill(sums.begin(), sums.end(), 0.0);
                     members = 0;
                     current = v;
@@ -136,12 +136,28 @@ bool _countgrou(App& app, const std::string& definition, char type, long menge, 
                 if (table.eof()) break;
             }
             progress();
-            write_group();
+            close_group();
         }
     } catch (...) {
         settings.exact = exact;
-        groups.close();
         throw;
+    }
+
+    std::vector<xb::FieldInfo> fitted = columns;
+    for (const Group& r : rows) {
+        widen_to_fit(fitted[1], r.members, r.members);
+        for (std::size_t i = 0; i < r.sums.size(); ++i) widen_to_fit(fitted[i + 2], r.sums[i], r.sums[i]);
+    }
+    ws.select(0);
+    make_table(app, g._dir + "GROUPS.DBF", "_temp.dbf", fitted, mark);
+    usenet(app, g._dir + "GROUPS.DBF", true);
+    xb::WorkArea& groups = ws.current();
+    for (const Group& r : rows) {
+        groups.append_blank();
+        groups.put(0, xb::Value::chr(r.text));
+        groups.put(1, xb::Value::number(r.members, fitted[1].length, 0));
+        for (std::size_t i = 0; i < r.sums.size(); ++i)
+            groups.put(static_cast<int>(i) + 2, xb::Value::number(r.sums[i], fitted[i + 2].length, fitted[i + 2].decimals));
     }
     groups.close();
     ws.select(table_area);

@@ -74,4 +74,12 @@ std::vector<xb::FieldInfo> group_columns(int group_len, const std::vector<RelFie
     return out;
 }
 
+void widen_to_fit(xb::FieldInfo& column, double largest, double smallest) {
+    auto width = [&](double v) {
+        return static_cast<int>(xb::alltrim(xb::format_number(v, 30, column.decimals)).size());
+    };
+    const int needed = std::max(width(largest), width(smallest));
+    if (needed > column.length) column.length = std::min(needed, 30);
+}
+
 }  // namespace karteo

@@ -36,4 +36,10 @@ std::string group_text(const xb::Value& v, const xb::Settings& settings);
 // it would be longer than 10).
 std::vector<xb::FieldInfo> group_columns(int group_len, const std::vector<RelField>& numeric);
 
+// A column of GROUPS.DBF is widened when a value it must hold (largest and
+// smallest of the column) does not fit its length: the member count of a
+// big group, a sum over many records. Otherwise the engine could not store
+// the sum and the grouping would fail at the end.
+void widen_to_fit(xb::FieldInfo& column, double largest, double smallest);
+
 }  // namespace karteo

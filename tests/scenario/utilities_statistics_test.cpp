@@ -230,3 +230,28 @@ TEST(UtilitiesStatistics, AFilterThatLetsNoRecordPassGivesAnEmptyGroupTable) {
     ASSERT_EQ(structure.size(), 4u);
     EXPECT_EQ(structure[0].length, 10);
 }
+
+TEST(UtilitiesStatistics, ASumTooWideForItsColumnWidensTheColumn) {
+    // N(1,0) gives a sum column of 5 places; 12000 nines sum to 108000.
+    Scenario s;
+    std::vector<std::string> groups;
+    std::vector<xb::FieldInfo> structure;
+    start_after_init(s, [&](App& app) {
+        xb::Workspace& ws = workspace(app);
+        ws.create_table("EINS.DBF", {{"ZIFFER", 'N', 1, 0, 0}, {"ORT", 'C', 4, 0, 0}});
+        usenet(app, "EINS.DBF", true);
+        for (int i = 0; i < 12000; ++i) {
+            ws.current().append_blank();
+            ws.current().put(0, xb::Value::number(9, 1, 0));
+            ws.current().put(1, xb::Value::chr(i < 2 ? "GRAZ" : "WIEN"));
+        }
+        ws.current().index_on("ORT", "I_TEMP");
+        _countgrou(app, "ORT", 'C', 12000, 5);
+        groups = groups_of(app, &structure);
+    });
+    s.wait_exit();
+    EXPECT_EQ(groups, (std::vector<std::string>{"GRAZ|2|18", "WIEN|11998|107982"}));
+    ASSERT_EQ(structure.size(), 3u);
+    EXPECT_EQ(structure[1].length, 7);
+    EXPECT_EQ(structure[2].length, 6);
+}
