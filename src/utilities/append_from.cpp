@@ -80,7 +80,7 @@ bool _append_fr(App& app, int top, int left, const std::string& colour) {
         return false;
     }
     const std::string chosen = found[static_cast<std::size_t>(choice - 1)];
-    WinData work = show_notice(app, {"Die Datensätz der Tabelle " + xb::upper(chosen) + " werden",
+    WinData work = show_notice(app, {"Die Datensätz der Tabelle "_cp + xb::upper(chosen) + " werden",
                                      "gerade an die Tabelle " + xb::upper(g.dateiname) + " angehängt!"_cp,
                                      "Bitte warten..."});
     con.flush();

@@ -81,7 +81,7 @@ void proz5_3(App& app, MenuContext&) {
     auto& g = app.globals();
     const std::vector<std::string> items{"^Summe/Mittelwert", "^Gruppenbildung"};
     const std::vector<std::string> messages{"Bildung der Summe/Mittelwert über ein numerisches Feld"_cp,
-                                            "Bildung von Summen über einzelne Gruppen"};
+                                            "Bildung von Summen über einzelne Gruppen"_cp};
     int choice = 1;
     for (;;) {
         g._proz_ = "P5_3";
