@@ -21,7 +21,7 @@
 #include "ui/native/native.h"
 #include "ui/status.h"
 #include "ui/window.h"
-#include "utilities/group_check.h"
+#include "output/name_checks.h"
 #include "utilities/statistics_rules.h"
 #include "utilities/table_maker.h"
 
@@ -45,6 +45,22 @@ bool same_value(const xb::Value& a, const xb::Value& b) {
 
 void bind_stopdir(App& app) {
     app.console().set_key(xb::key::esc, "_STOPDIR", [&app](const xb::KeyCall&) { _stopdir(app); });
+}
+
+// A definition that cannot be a key: TYPE() gives "M" (memo) or "U"
+// (wrong syntax, unknown name). It goes the engine's error path before
+// an index build is tried, as a logical one does inside it.
+bool unusable_key(App& app, const std::string& text) {
+    const std::string def = xb::alltrim(text);
+    if (def.empty()) return false;
+    std::string type;
+    try {
+        (void)xb::Expression::compile(app.rt(), def);
+        type = xb::type_of(app.rt(), def);
+    } catch (const xb::Error&) {
+        return true;
+    }
+    return type == "M" || type == "U" || type.empty();
 }
 
 void browse_groups(App& app) {
@@ -213,8 +229,14 @@ bool group_coun(App& app, const std::string& colour, int top, int left, const st
             g._f1da = true;
             xb::GetList gets(app.rt());
             gets.say_get(top + 1, left + 2, "Definition der Gruppe:", d.filter, "_FILTER", "@S45", [&app, &d, &type] {
-                return group_definition_check(app, d.filter.is_text() ? d.filter.text() : std::string(), type,
-                                              d.filterok);
+                const std::string text = d.filter.is_text() ? d.filter.text() : std::string();
+                if (app.console().last_key() != xb::key::esc && unusable_key(app, text))
+                    throw xb::Error(xb::ErrorClass::Expression, "type mismatch");
+                CheckContext ctx;
+                const bool ok = _check(app, 1, d.filter, ctx);
+                d.filterok = ok && ctx._filterok;
+                type = ctx._filtertyp.empty() ? 'U' : ctx._filtertyp[0];
+                return ok;
             });
             native::setmrc(app, top, left);
             gets.read();
