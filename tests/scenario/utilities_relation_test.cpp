@@ -296,3 +296,31 @@ TEST(UtilitiesRelation, SaveAsReachesNewdateiThroughItsHook) {
     EXPECT_TRUE(saved);
     EXPECT_EQ(records, 3);
 }
+
+TEST(UtilitiesRelation, SpeichernUnterWritesTheCombinedRecords) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [&](App& a) { make_relation_tables(a, s); }, &app);
+    set_relation(s);
+    s.press(key::enter);
+    for (int i = 0; i < 4; ++i) s.press(key::left);
+    s.press('u');
+    s.press(key::ctrl_y);
+    s.type("KOMBI.DBF");
+    s.press(key::enter);
+    EXPECT_GE(s.row_of("abgespeichert!"), 0) << s.dump();
+    s.press(key::enter);
+    App& a = *app.load();
+    xb::Workspace& ws = workspace(a);
+    const int back = ws.current_number();
+    ws.select(0);
+    ASSERT_TRUE(ws.current().use("KOMBI.DBF")) << s.dump();
+    std::vector<std::string> names;
+    for (const auto& f : ws.current().structure()) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"BESTNR", "KUNDNR", "NAME", "BETRAG", "ORT"}));
+    EXPECT_EQ(ws.current().lastrec(), 3u);
+    ws.current().go_to(3);
+    EXPECT_EQ(xb::trim(ws.current().get("ORT").text()), "WIEN");
+    ws.current().close();
+    ws.select(back);
+}
