@@ -25,6 +25,9 @@ struct MenuHooks {
     std::function<void(App&, const std::string&, int, const std::string&)> help;
     // Redraws the table status row; kind 0 "no table", 1 the open table.
     std::function<void(App&, int)> table_status;
+    // _NEWDATEI: the combined records of the active relation into a new
+    // table ("Speichern unter" under a relation); set by utilities/.
+    std::function<bool(App&, const std::string&)> newdatei;
 };
 
 struct MenuState {

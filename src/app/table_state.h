@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/relation_state.h"
+
 namespace karteo {
 
 struct TableState {
@@ -17,6 +19,8 @@ struct TableState {
     bool _relok = false;
     std::string _datrel, _relsel, _relfeld;
     int _ranz = 0, _ranz1 = 0;
+    // _RNAME, _RTYPE, _RLEN, _RDEZ of the active relation (_RANZ entries).
+    std::vector<RelField> _rfields;
     // The table just opened has a code page byte the engine does not know:
     // the status row says so the next time it is drawn, once.
     std::string _cpnotice;

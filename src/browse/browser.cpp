@@ -1,4 +1,6 @@
 #include "browse/browser.h"
+
+#include "app/relation.h"
 #include "runtime/console/keys.h"
 #include "runtime/value/text.h"
 
@@ -46,6 +48,14 @@ void marker(App& app, BrowseState& st, const std::string& text) {
 int column_field(App& app, const BrowseState& st, int column) {
     if (column < 1 || column > static_cast<int>(st._dbffeld.size())) return -1;
     return workspace(app).current().field_index(st._dbffeld[static_cast<std::size_t>(column - 1)]);
+}
+
+// The area and field a grid column edits: a column of the related table
+// (a relation's "Kunden->Name") edits the child record the relation points
+// at.
+FieldRef column_cell(App& app, const BrowseState& st, int column) {
+    if (column < 1 || column > static_cast<int>(st._dbffeld.size())) return {};
+    return resolve_field(app, st._dbffeld[static_cast<std::size_t>(column - 1)]);
 }
 
 // ---- the column search (S, s, Alt-S) ---------------------------------------
@@ -156,12 +166,14 @@ int edit_cell(App& app, BrowseState& st, int column) {
         appendnet(app);
         write_through(app);
     }
-    int index = column_field(app, st, column);
-    if (index < 0) return 2;
-    const xb::FieldInfo& f = area.field(index);
+    const FieldRef cell = column_cell(app, st, column);
+    if (!cell.area || cell.index < 0) return 2;
+    xb::WorkArea& target = *cell.area;
+    const int index = cell.index;
+    const xb::FieldInfo& f = target.field(index);
     if (f.type == 'M') return 2;
 
-    xb::Value value = area.get(index);
+    xb::Value value = target.get(index);
     std::string str_form = f.type == 'N' ? xb::format_number(value.number_value(), f.length, f.decimals) : "";
     std::string picture = cell_picture(f.type, f.length, str_form, st.g.sru - st.g.slo + 1);
     const int row = con.row(), col = con.col();
@@ -180,7 +192,24 @@ int edit_cell(App& app, BrowseState& st, int column) {
     con.set_cursor(false);
 
     if (last != xb::key::esc && changed) {
-        area.put(index, value);
+        if (&target != &area) {
+            // A child column of a parent record without a child record: the
+            // child gets a record with the parent's key value.
+            if (target.eof()) {
+                const std::string key = app.globals()._relfeld;
+                const xb::Value key_value = area.get(key);
+                const int parent_area = workspace(app).current_number();
+                workspace(app).select(target.number());
+                appendnet(app);
+                target.put(key, key_value);
+                workspace(app).select(parent_area);
+            }
+            target.put(index, value);
+            target.flush();
+            area.go_to(area.recno());  // the relation finds the child record again
+        } else {
+            target.put(index, value);
+        }
         write_through(app);
     } else {
         st._einfueg = false;
@@ -415,8 +444,11 @@ bool dbfbrowse(App& app, int top, int left, int bottom, int right, const std::st
     st._edit = edit;
     st._zeigfkt = hints != nullptr;
     st._farbe2 = colour;
-    for (int i = 0; i < area.field_count(); ++i) {
-        const std::string& name = area.field(i).name;
+    // With a relation the columns are the combined field list: the
+    // parent's fields, then the child's through the relation.
+    const std::vector<RelField> columns = field_list(app);
+    for (const RelField& column : columns) {
+        const std::string& name = column.name;
         if (name.find('\xE1') != std::string::npos) {  // "ß"
             con.tone(100, 1);
             notice(app, {"Die aktuelle Tabelle besitzt einen nicht gültigen"_cp,
@@ -425,7 +457,7 @@ bool dbfbrowse(App& app, int top, int left, int bottom, int right, const std::st
             return false;
         }
         st._dbffeld.push_back(name);
-        st._fname.push_back(browse_heading(name));
+        st._fname.push_back(column.child ? name : browse_heading(name));
     }
 
     // Every caller draws the window with a shadow; without one the frame

@@ -1,5 +1,7 @@
 #include "query/expression_builder.h"
 
+#include "app/relation.h"
+
 #include "app/engine.h"
 #include "query/field_rows.h"
 #include "runtime/console/keys.h"
@@ -93,10 +95,11 @@ std::string h_wahl1(App& app, int zz1, int ss1, const std::string& colour) {
     const int width = app.globals()._relok ? 21 : 12;
     std::vector<std::string> rows;
     std::vector<bool> selectable;
+    // Under a relation the combined field list, its names 21 wide.
     if (area.used())
-        for (const auto& f : area.structure()) {
-            rows.push_back(field_row(f, width));
-            selectable.push_back(f.type != 'M');
+        for (const RelField& r : field_list(app)) {
+            rows.push_back(field_row({r.name, r.type, r.length, r.decimals, 0}, width));
+            selectable.push_back(r.type != 'M');
         }
     if (rows.empty()) return "";
     int choice = run_picker(app, 1, zz1, ss1, colour, rows, selectable);

@@ -8,6 +8,7 @@
 #include "ui/message_box.h"
 #include "ui/native/native.h"
 #include "ui/status.h"
+#include "utilities/actions.h"
 #include "utilities/help.h"
 #include "ui/dialog.h"
 
@@ -30,6 +31,7 @@ void register_menu_actions(App& app) {
     register_browse_actions(app);
     register_query_actions(app);
     register_output_actions(app);
+    register_utilities_actions(app);
 }
 
 void proz1_10(App& app) {

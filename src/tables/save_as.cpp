@@ -1,4 +1,6 @@
 #include "tables/save_as.h"
+
+#include "app/relation.h"
 #include "runtime/value/text.h"
 
 #include "runtime/db/workspace.h"
@@ -17,9 +19,12 @@ using namespace xb::literals;
 
 namespace {
 
-// The seam for _NEWDATEI: the relation module writes the combined records
-// of both tables here once it exists.
-long save_relation_records(App& app, const std::string& name) { return save_visible_records(app, name); }
+// _NEWDATEI of the relation module (through its hook) writes the combined
+// records of both tables; without it the first table's records are saved.
+long save_relation_records(App& app, const std::string& name) {
+    if (run_newdatei(app, name)) return 0;
+    return save_visible_records(app, name);
+}
 
 }  // namespace
 

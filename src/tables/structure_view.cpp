@@ -1,4 +1,6 @@
 #include "tables/structure_view.h"
+
+#include "app/relation.h"
 #include "runtime/console/keys.h"
 
 #include <vector>
@@ -46,13 +48,14 @@ void struview(App& app, int row, int col, const std::string& colour) {
     xb::Proc p(app.rt(), "STRUVIEW");
     auto& g = app.globals();
     auto& con = app.console();
-    const int z = row, sp = col, w = 0;  // the relation's wider list comes with relations
+    // Under a relation the list is the combined field list, 9 columns wider.
+    const int z = row, sp = col, w = g._relok ? 9 : 0;
     std::string old_colour = con.color();
     xb::WorkArea& area = workspace(app).current();
     area.go_top();
     std::vector<std::string> lines;
-    for (const xb::FieldInfo& f : area.structure())
-        lines.push_back(structure_line({f.name, f.type, f.length, f.decimals}));
+    for (const RelField& f : field_list(app))
+        lines.push_back(structure_line({xb::cp437_upper_text(f.name), f.type, f.length, f.decimals}, g._relok ? 19 : 10));
 
     std::string image = save_scree(app, z, sp, z + 11, sp + 35 + w);
     native::mouseoff(app);
@@ -65,7 +68,7 @@ void struview(App& app, int row, int col, const std::string& colour) {
     // The table's code page in the top of the frame, right.
     const std::string code_page = " " + xb::code_page_name(area.code_page()) + " ";
     con.say(z, sp + 33 + w - static_cast<int>(code_page.size()), code_page);
-    con.say(z + 2, sp + 2, "Feldname      Typ   Länge  Dez"_cp);
+    con.say(z + 2, sp + 2, g._relok ? "Feldname               Typ   Länge  Dez"_cp : "Feldname      Typ   Länge  Dez"_cp);
     con.say(z, sp, "\xFE");
     g._mpos[1] = z;
     g._mpos[2] = sp;

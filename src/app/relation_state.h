@@ -1,0 +1,36 @@
+// The combined field list of a relation: the parent's fields, then the
+// child's without its key field, each named as an expression that yields it
+// in the parent's area ("Kundnr", "Kunden->Name").
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/db/workspace.h"
+
+namespace karteo {
+
+struct RelField {
+    std::string name;   // as listed: "Kundnr" or "Kunden->Name"
+    char type = 'C';
+    int length = 0;
+    int decimals = 0;
+    bool child = false;
+    std::string field;  // the field's own name, upper case
+};
+
+// The first letter upper case, the rest lower case.
+std::string capitalized(std::string_view name);
+
+// _RNAME, _RTYPE, _RLEN, _RDEZ: every parent field in table order, then the
+// child's fields but the key (compared without regard to case).
+std::vector<RelField> combined_fields(const std::vector<xb::FieldInfo>& parent,
+                                      const std::string& child_base,
+                                      const std::vector<xb::FieldInfo>& child, const std::string& key);
+
+// The entries of a table's own fields, as the lists show them without a
+// relation (names upper case).
+std::vector<RelField> own_fields(const std::vector<xb::FieldInfo>& structure);
+
+}  // namespace karteo

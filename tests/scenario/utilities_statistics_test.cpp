@@ -1,0 +1,257 @@
+// Statistik through the menu: sum, mean and count of a numeric field, and
+// the grouping into GROUPS.DBF (numbers, UPPER() of a text, dates, an empty
+// filter, a definition of logical or memo type, a field whose values are
+// all empty, the sum column of a related table's field).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/relation.h"
+#include "query_support.h"
+#include "runtime/value/text.h"
+#include "utilities/grouping.h"
+
+using namespace karteo;
+using namespace karteo::test;
+namespace key = xb::key;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Row {
+    double wert;
+    std::string ort;
+    double plz;
+    int year, month, day;
+};
+
+// ZAHLEN.DBF: WERT N5, ORT C10, PLZ N4, DATUM D, AKTIV L, NOTIZ M.
+void open_zahlen(App& app, const std::vector<Row>& rows) {
+    xb::Workspace& ws = workspace(app);
+    ws.create_table("ZAHLEN.DBF", {{"WERT", 'N', 5, 0, 0},
+                                   {"ORT", 'C', 10, 0, 0},
+                                   {"PLZ", 'N', 4, 0, 0},
+                                   {"DATUM", 'D', 8, 0, 0},
+                                   {"AKTIV", 'L', 1, 0, 0},
+                                   {"NOTIZ", 'M', 10, 0, 0}});
+    usenet(app, "ZAHLEN.DBF", true);
+    for (const Row& r : rows) {
+        appendnet(app);
+        auto& a = ws.current();
+        a.put("WERT", xb::Value::number(r.wert, 5, 0));
+        a.put("ORT", xb::Value::chr(r.ort));
+        a.put("PLZ", xb::Value::number(r.plz, 4, 0));
+        if (r.year) a.put("DATUM", xb::Value::date(xb::julian_from_ymd(r.year, r.month, r.day)));
+    }
+    ws.current().go_top();
+    app.globals().dateiname = "ZAHLEN.DBF";
+}
+
+void statistik(Scenario& s) {
+    for (int i = 0; i < 4; ++i) s.press(key::right);
+    s.press('s');
+}
+
+// Reads GROUPS.DBF in a free area of the program's workspace (the program
+// waits for input meanwhile) as "group|members|sums...".
+std::vector<std::string> groups_of(App& app, std::vector<xb::FieldInfo>* structure = nullptr) {
+    xb::Workspace& ws = workspace(app);
+    const int back = ws.current_number();
+    ws.select(0);
+    xb::WorkArea& t = ws.current();
+    std::vector<std::string> out;
+    if (t.use("GROUPS.DBF")) {
+        if (structure) *structure = t.structure();
+        for (t.go_top(); !t.eof(); t.skip(1)) {
+            std::string line = xb::trim(t.get(0).text());
+            for (int i = 1; i < t.field_count(); ++i) line += "|" + xb::alltrim(xb::str_default(t.get(i)));
+            out.push_back(line);
+        }
+        t.close();
+    }
+    ws.select(back);
+    return out;
+}
+
+}  // namespace
+
+TEST(UtilitiesStatistics, SumMeanAndCount) {
+    struct Case {
+        std::vector<Row> rows;
+        std::string sum, mean, count;
+    } cases[] = {
+        {{{1, "A", 1, 0, 0, 0}, {2, "A", 1, 0, 0, 0}, {3, "A", 1, 0, 0, 0}}, "SUMME:      6", "MITTELWERT: 2.00", "ANZAHL:     3"},
+        {std::vector<Row>(1000, Row{0, "A", 1, 0, 0, 0}), "SUMME:      0", "MITTELWERT: 0.00", "ANZAHL:     1000"},
+    };
+    for (const auto& c : cases) {
+        Scenario s;
+        std::atomic<App*> app{nullptr};
+        start_menu(s, [&](App& a) { open_zahlen(a, c.rows); }, &app);
+        statistik(s);
+        s.press('s');
+        EXPECT_GE(s.row_of("PLZ"), 0) << s.dump();
+        s.press(key::enter);  // WERT
+        const int sum = s.row_of(c.sum);
+        ASSERT_GE(sum, 0) << s.dump();
+        EXPECT_GE(s.row_of("das Feld 'WERT' berechnet:"), 0);
+        EXPECT_EQ(s.row_of(c.mean), sum + 1) << s.dump();
+        EXPECT_EQ(s.row_of(c.count), sum + 2);
+        // The three texts are padded to one width: each row shows the same
+        // number of characters up to the frame.
+        const int col = s.column_of(sum, "SUMME:");
+        EXPECT_EQ(s.column_of(sum + 1, "MITTELWERT:"), col);
+        s.press(key::enter);
+        // The picker is offered again with the same field.
+        EXPECT_GE(s.row_of("WERT"), 0) << s.dump();
+    }
+}
+
+TEST(UtilitiesStatistics, NoNumericFieldGivesTheMessage) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [&](App& a) {
+        workspace(a).create_table("TEXTE.DBF", {{"NAME", 'C', 10, 0, 0}});
+        usenet(a, "TEXTE.DBF", true);
+        appendnet(a);
+        a.globals().dateiname = "TEXTE.DBF";
+    }, &app);
+    statistik(s);
+    s.press('s');
+    EXPECT_GE(s.row_of("Die aktuelle Tabelle besitzt keine numerischen Felder!"), 0) << s.dump();
+}
+
+TEST(UtilitiesStatistics, GroupsAsTheDefinitionGivesThem) {
+    const std::vector<Row> rows{{1, "Wien", 9020, 2020, 1, 2},
+                                {2, "WIEN", 9020, 2020, 1, 2},
+                                {4, "Graz", 1010, 2019, 5, 6}};
+    struct Case {
+        std::string definition;
+        std::string filter;
+        std::vector<std::string> groups;
+        int group_length;
+    } cases[] = {
+        {"PLZ", "", {"1010|1|4|1010", "9020|2|3|18040"}, 10},
+        {"UPPER(ORT)", "", {"GRAZ|1|4|1010", "WIEN|2|3|18040"}, 10},
+        {"DATUM", "", {"06.05.2019|1|4|1010", "02.01.2020|2|3|18040"}, 10},
+        {"STR(WERT,1)", "", {"1|1|1|9020", "2|1|2|9020", "4|1|4|1010"}, 1},
+    };
+    for (const auto& c : cases) {
+        Scenario s;
+        std::atomic<App*> app{nullptr};
+        start_menu(s, [&](App& a) {
+            open_zahlen(a, rows);
+            if (!c.filter.empty()) {
+                workspace(a).current().set_filter(c.filter);
+                a.globals()._filteron = true;
+            }
+        }, &app);
+        statistik(s);
+        s.press('g');
+        EXPECT_GE(s.row_of("Definition der Gruppe:"), 0) << s.dump();
+        s.type(c.definition);
+        s.press(key::enter);
+        // GROUPS.DBF in the browser, editable.
+        EXPECT_GE(s.row_of("DATEI: GROUPS.DBF"), 0) << c.definition << s.dump();
+        EXPECT_GE(s.row_of("<EINFG>-Satz einf."), 0);
+        s.press(key::esc);
+        App& a = *app.load();
+        std::vector<xb::FieldInfo> structure;
+        EXPECT_EQ(groups_of(a, &structure), c.groups) << c.definition;
+        ASSERT_EQ(structure.size(), 4u) << c.definition << s.dump();
+        EXPECT_EQ(structure[0].name, "_GRUPPE_");
+        EXPECT_EQ(structure[0].length, c.group_length) << c.definition;
+        EXPECT_EQ(structure[1].name, "_MEMBERS_");
+        EXPECT_EQ(structure[2].name, "WERT");
+        EXPECT_EQ(structure[2].length, 9);
+        EXPECT_EQ(structure[3].name, "PLZ");
+        // The grouping index is a scratch file; the table's index mode is off.
+        const auto& scratch = a.globals().scratch_files;
+        EXPECT_NE(std::find(scratch.begin(), scratch.end(), "I_TEMP.NTX"), scratch.end());
+        EXPECT_FALSE(a.globals()._indexon);
+        EXPECT_EQ(workspace(a).current().alias(), "ZAHLEN");
+        EXPECT_EQ(workspace(a).current().order_count(), 0);
+        EXPECT_EQ(a.globals().dateiname, "ZAHLEN.DBF");
+    }
+}
+
+TEST(UtilitiesStatistics, BadDefinitionsAreRefusedAndTheDialogAsksAgain) {
+    for (std::string definition : {"AKTIV", "NOTIZ", "NOSUCH", "PLZ +"}) {
+        Scenario s;
+        std::atomic<App*> app{nullptr};
+        start_menu(s, [&](App& a) { open_zahlen(a, {{1, "Wien", 9020, 2020, 1, 2}}); }, &app);
+        statistik(s);
+        s.press('g');
+        s.type(definition);
+        s.press(key::enter);
+        EXPECT_GE(s.row_of("Die von Ihnen angegebene Indexbedingung ist fehlerhaft!"), 0) << definition << s.dump();
+        s.press(key::enter);
+        EXPECT_GE(s.row_of("Definition der Gruppe:"), 0) << definition << s.dump();
+        EXPECT_FALSE(fs::exists(s.dir() / "GROUPS.DBF")) << definition;
+        // A good definition afterwards still works.
+        for (std::size_t i = 0; i < 10; ++i) s.press(key::del);
+        s.type("PLZ");
+        s.press(key::enter);
+        EXPECT_GE(s.row_of("DATEI: GROUPS.DBF"), 0) << definition << s.dump();
+    }
+}
+
+TEST(UtilitiesStatistics, EmptyDefinitionAndEmptyTable) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [&](App& a) { open_zahlen(a, {{1, "", 0, 0, 0, 0}, {2, "", 0, 0, 0, 0}}); }, &app);
+    statistik(s);
+    s.press('g');
+    s.press(key::enter);
+    EXPECT_GE(s.row_of("Sie müssen eine Indexbedingung angeben!"), 0) << s.dump();
+    s.press(key::enter);
+    // All values empty: one group of blanks.
+    s.type("ORT");
+    s.press(key::enter);
+    EXPECT_GE(s.row_of("DATEI: GROUPS.DBF"), 0) << s.dump();
+    s.press(key::esc);
+    EXPECT_EQ(groups_of(*app.load()), (std::vector<std::string>{"|2|3|0"}));
+}
+
+TEST(UtilitiesStatistics, AFilterThatLetsNoRecordPassGivesAnEmptyGroupTable) {
+    Scenario s;
+    std::vector<std::string> groups{"not read"};
+    std::vector<xb::FieldInfo> structure;
+    start_after_init(s, [&](App& app) {
+        open_zahlen(app, {{1, "Wien", 9020, 2020, 1, 2}, {2, "Graz", 1010, 2020, 1, 2}});
+        xb::WorkArea& area = workspace(app).current();
+        area.set_filter("WERT > 100");
+        area.index_on("ORT", "I_TEMP");
+        area.go_top();
+        _countgrou(app, "ORT", 'C', 0, 1);
+        groups = groups_of(app, &structure);
+    });
+    s.wait_exit();
+    EXPECT_TRUE(groups.empty());
+    ASSERT_EQ(structure.size(), 4u);
+    EXPECT_EQ(structure[0].length, 10);
+}
+
+TEST(UtilitiesStatistics, ASumTooWideForItsColumnWidensTheColumn) {
+    // N(1,0) gives a sum column of 5 places; 12000 nines sum to 108000.
+    Scenario s;
+    std::vector<std::string> groups;
+    std::vector<xb::FieldInfo> structure;
+    start_after_init(s, [&](App& app) {
+        xb::Workspace& ws = workspace(app);
+        ws.create_table("EINS.DBF", {{"ZIFFER", 'N', 1, 0, 0}, {"ORT", 'C', 4, 0, 0}});
+        usenet(app, "EINS.DBF", true);
+        for (int i = 0; i < 12000; ++i) {
+            ws.current().append_blank();
+            ws.current().put(0, xb::Value::number(9, 1, 0));
+            ws.current().put(1, xb::Value::chr(i < 2 ? "GRAZ" : "WIEN"));
+        }
+        ws.current().index_on("ORT", "I_TEMP");
+        _countgrou(app, "ORT", 'C', 12000, 5);
+        groups = groups_of(app, &structure);
+    });
+    s.wait_exit();
+    EXPECT_EQ(groups, (std::vector<std::string>{"GRAZ|2|18", "WIEN|11998|107982"}));
+    ASSERT_EQ(structure.size(), 3u);
+    EXPECT_EQ(structure[1].length, 7);
+    EXPECT_EQ(structure[2].length, 6);
+}
