@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "frame_support.h"
+#include "output/ascii_export.h"
+#include "output_support.h"
 #include "output/ascii_import.h"
 #include "output/ascii_import_rules.h"
 #include "runtime/db/workspace.h"
@@ -241,6 +243,41 @@ TEST(AsciiImport, EscWithJaImportsNothing) {
     s.wait_exit();
     EXPECT_TRUE(out.result);
     EXPECT_TRUE(out.names.empty());
+}
+
+// Name and amount exported, then imported back: the same values.
+TEST(AsciiImport, ExportReadBackGivesTheSameValues) {
+    Scenario s;
+    Imported out;
+    start_after_init(s, [&out](App& app) {
+        make_kunden(app);
+        ascii_expo(app, app.globals()._fnwin, 6, 19);
+        out.result = ascii_impo(app, app.globals()._fnwin, 8, 4, 20, 75, 8, 50, "EXPORT.TXT", "GR+/B", 8, 49);
+        xb::WorkArea& area = workspace(app).current();
+        for (std::uint32_t r = 1; r <= area.lastrec(); ++r) {
+            area.go_to(r);
+            out.rows.push_back({area.get("NAME").text(), std::to_string(area.get("BETRAG").number_value())});
+        }
+    });
+    pick(s, {1, 2}, 5);
+    fill(s, {"#"});
+    right(s, 10);
+    s.press(key::f6);
+    field(s, "name", "C");
+    right(s, 9);
+    s.press(key::f6);
+    s.type("betrag");
+    s.press(key::enter);
+    s.type("N");
+    s.press(key::enter);
+    s.type("2");
+    s.press(key::enter);
+    take_as(s, "zurueck");
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(out.result);
+    const std::vector<std::vector<std::string>> expected = {
+        {"Meier     ", std::to_string(12.5)}, {"Huber     ", std::to_string(-3.25)}, {"Bauer     ", std::to_string(100.0)}};
+    EXPECT_EQ(out.rows, expected);
 }
 
 }  // namespace
