@@ -47,7 +47,6 @@ struct Import {
     std::string form_colour;
     int form_top, form_left;
     std::string file;  // DOS path of the text file
-    bool expand = false;
     std::string f6win;
     MarkState m;
 
@@ -205,31 +204,11 @@ struct Import {
         g.dateiname = name;
         usenet(app, g._dir + name, true);
         _aktdbfdat(app, g._fmenline, 1);
-        append_data();
+        append_text_file(app, file);
         con.tone(800, 1);
         rest_scree(app, waiting);
         set_table_open_enabling(app);
         return 27;
-    }
-
-    // Every line of the file, tabs expanded when it holds any.
-    void append_data() {
-        xb::WorkArea& area = workspace(app).current();
-        if (!expand) {
-            area.append_from_sdf(file, xb::Scope::all());
-            return;
-        }
-        auto& fs = filesystem(app);
-        const xb::TextCodePage tp = app.rt().settings().text_code_page;
-        const std::string scratch = app.globals()._dir + "_import.$$$";
-        struct Erase {
-            xb::FileSystem& fs;
-            std::string n;
-            ~Erase() { fs.erase(n); }
-        } erase{fs, scratch};
-        if (!xb::write_text_file(fs, scratch, expand_tabs(xb::read_text_file(fs, file, tp)), tp))
-            throw xb::Error(xb::ErrorClass::Database, "create error");
-        area.append_from_sdf(scratch, xb::Scope::all());
     }
 
     int ufunc3(int mode, int line, int col) {
@@ -267,6 +246,27 @@ struct Import {
 };
 
 }  // namespace
+
+void append_text_file(App& app, const std::string& dos_path) {
+    xb::WorkArea& area = workspace(app).current();
+    auto& fs = filesystem(app);
+    const xb::TextCodePage tp = app.rt().settings().text_code_page;
+    // A tab is the same byte in every text code page: the raw bytes tell.
+    if (!has_tab(fs.memoread(dos_path))) {
+        area.append_from_sdf(dos_path, xb::Scope::all());
+        return;
+    }
+    const std::string text = xb::read_text_file(fs, dos_path, tp);
+    const std::string scratch = app.globals()._dir + "_import.$$$";
+    struct Erase {
+        xb::FileSystem& fs;
+        std::string n;
+        ~Erase() { fs.erase(n); }
+    } erase{fs, scratch};
+    if (!xb::write_text_file(fs, scratch, expand_tabs(text), tp))
+        throw xb::Error(xb::ErrorClass::Database, "create error");
+    area.append_from_sdf(scratch, xb::Scope::all());
+}
 
 std::uint64_t filesize(App& app, const std::string& name) {
     std::string n = xb::upper(xb::alltrim(name));
@@ -312,7 +312,7 @@ bool ascii_impo(App& app, const std::string& colour, int top, int left, int bott
     const std::string text = import_shown_text(expand_tabs(xb::text_from_file(raw, tp)), notall);
 
     Import im{app, EditorFrame{top, left, right, g._rtyp[1], false}, bottom, form_colour, form_top, form_left,
-              path, has_tab(bytes), "", MarkState{}};
+              path, "", MarkState{}};
     app.rt().settings().insert = true;
     const std::string old_colour = con.set_color(colour);
     native::mouseoff(app);

@@ -19,6 +19,10 @@ namespace karteo {
 // 0 when it does not exist.
 std::uint64_t filesize(App& app, const std::string& name);
 
+// APPEND FROM the text file in System Data Format into the current table,
+// with its tabs expanded first when it holds any.
+void append_text_file(App& app, const std::string& dos_path);
+
 // False when no file was picked (or it is missing or not text), true
 // otherwise, whether or not a table was created. file "": asks a mask and
 // lets the user pick a file.
