@@ -245,6 +245,39 @@ TEST(AsciiImport, EscWithJaImportsNothing) {
     EXPECT_TRUE(out.names.empty());
 }
 
+// One byte over 15000: only the first 5000 bytes are shown, yet every line
+// is imported; a number column wider than 19 is refused in the form.
+TEST(AsciiImport, LargeFileShowsPartAndImportsAll) {
+    Scenario s;
+    const std::string digits = "1234567890123456789012345";
+    std::string text;
+    for (int i = 0; i < 555; ++i) text += digits + "\r\n";  // 27 bytes a line
+    text += std::string(16, 'X');
+    ASSERT_EQ(text.size(), 15001u);
+    s.write_file("GROSS.TXT", text);
+    Imported out;
+    run_import(s, "GROSS.TXT", out);
+    EXPECT_NE(s.row_of("5000 Byte im Texteditor angezeigt!"), -1) << s.dump();
+    s.press(key::enter);
+    right(s, 25);
+    s.press(key::f6);
+    s.type("wert");
+    s.press(key::enter);
+    s.type("N");
+    s.press(key::enter);  // 25 digits: too wide for a number
+    EXPECT_NE(s.row_of("Die markierte Feldlänge ist für diesen Feldtyp zu groß!"), -1) << s.dump();
+    s.press(key::enter);
+    s.press(key::ctrl_y);  // insert mode is on: empty the field first
+    s.type("C");
+    s.press(key::enter);
+    take_as(s, "gross");
+    s.wait_exit();
+    ASSERT_EQ(out.names, std::vector<std::string>{"WERT"});
+    ASSERT_EQ(out.rows.size(), 556u);
+    EXPECT_EQ(out.rows[554][0], digits);
+    EXPECT_EQ(out.rows[555][0], std::string(16, 'X') + std::string(9, ' '));
+}
+
 // Name and amount exported, then imported back: the same values.
 TEST(AsciiImport, ExportReadBackGivesTheSameValues) {
     Scenario s;
