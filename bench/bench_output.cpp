@@ -1,7 +1,8 @@
 // List printout to a file and ASCII export of the 1,000,000-record
 // benchmark table (xbbench gen), against COPY TO of the same table (what
 // xbbench copy runs). The three run on the same table in the same process:
-// compare their medians.
+// compare their medians. The import of the exported file is measured
+// against xbbench append of as many records.
 //
 //     build/bench/bench_output --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "output/ascii_export.h"
+#include "output/ascii_import.h"
 #include "output/field_order_rules.h"
 #include "output/list_print.h"
 #include "output/print_helpers_rules.h"
@@ -127,10 +129,71 @@ void BM_Export(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(f.dir / "EXPORT.TXT"));
 }
 
+// As xbbench append runs it: as many bench rows into a new table.
+void BM_Append(benchmark::State& state) {
+    Fixture& f = fixture();
+    auto& ws = karteo::workspace(*f.app);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(f.dir / "APP.DBF");
+        ws.select(2);
+        ws.create_table("APP.DBF", xbbench::bench_fields());
+        ws.use("APP.DBF", xb::UseMode::Exclusive);
+        state.ResumeTiming();
+        for (long i = 1; i <= kRecords; ++i) xbbench::append_bench_row(ws.current(), static_cast<std::uint64_t>(i));
+        ws.current().flush();
+        state.PauseTiming();
+        ws.current().close();
+        ws.select(1);
+        state.ResumeTiming();
+    }
+}
+
+// The exported file (every field, as BM_Export writes it) appended into a
+// table whose fields cover its columns: numbers as numbers, the rest as text.
+void BM_Import(benchmark::State& state) {
+    Fixture& f = fixture();
+    auto& ws = karteo::workspace(*f.app);
+    const std::vector<karteo::ListColumn> cols = karteo::chosen_columns(f.order);
+    if (!std::filesystem::exists(f.dir / "EXPORT.TXT")) {
+        karteo::ExportJob job;
+        job.cols = cols;
+        job.layout = {3, 0, false};
+        job.setup.zeilfeld = karteo::header_line(job.cols, job.layout);
+        karteo::write_export(*f.app, f.order, job, "EXPORT.TXT");
+    }
+    std::vector<xb::FieldInfo> fields;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const karteo::ListColumn& c = cols[i];
+        const int width = (c.type == 'D' ? 10 : c.type == 'L' ? 3 : c.length) + (i == 0 ? 0 : 3);
+        const bool number = c.type == 'N' && width <= 19;
+        fields.push_back({"F" + std::to_string(i + 1), number ? 'N' : 'C', width, number ? c.decimals : 0, 0});
+    }
+    long n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(f.dir / "IMP.DBF");
+        ws.select(3);
+        ws.create_table("IMP.DBF", fields);
+        ws.use("IMP.DBF", xb::UseMode::Exclusive);
+        state.ResumeTiming();
+        karteo::append_text_file(*f.app, "EXPORT.TXT");
+        ws.current().flush();
+        state.PauseTiming();
+        n = ws.current().lastrec();
+        ws.current().close();
+        ws.select(1);
+        state.ResumeTiming();
+    }
+    state.counters["records"] = static_cast<double>(n);
+}
+
 BENCHMARK(BM_CopyTo)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ListToFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ListToFileNumbersSums)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
