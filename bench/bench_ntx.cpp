@@ -195,6 +195,17 @@ double median_of(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// One SKIP 1 walk from the top, the same code for either order; an instance
+// per order, so that callgrind can count each alone
+// (--collect-atstart=no --toggle-collect='*walk_area<1>*', 0 natural).
+template <int Order>
+[[gnu::noinline]] long walk_area(xb::WorkArea& a) {
+    long n = 0;
+    benchmark::DoNotOptimize(Order);  // keeps the instances apart
+    for (a.go_top(); !a.eof(); a.skip(1)) ++n;
+    return n;
+}
+
 void BM_Walk(benchmark::State& state) {
     const int field = int(state.range(0));
     ensure_index(field);
@@ -204,11 +215,11 @@ void BM_Walk(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = Clock::now();
         xb::set_index(*s.ws, 1, {});
-        for (s.area().go_top(); !s.area().eof(); s.area().skip(1)) ++n;
+        n += walk_area<0>(s.area());
         record_s.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
         t0 = Clock::now();
         xb::set_index(*s.ws, 1, {file_of(field)});
-        for (s.area().go_top(); !s.area().eof(); s.area().skip(1)) ++n;
+        n += walk_area<1>(s.area());
         index_s.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
         // The index alone: its own stepping, without the work area.
         xb::IndexOrder* o = s.area().controlling();

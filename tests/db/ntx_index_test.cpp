@@ -100,6 +100,9 @@ protected:
         });
         return r;
     }
+    static std::vector<std::uint32_t> walk_order_of(const std::vector<Person>& people) {
+        return sorted_by(people, [](const Person& p) { return p.num; });
+    }
     std::string file_bytes(const std::string& name) {
         std::ifstream in(dir_ / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -635,6 +638,72 @@ TEST_F(NtxIndexTest, WalkStepsMixedWithMovesAndKeyChangesFollowTheKeyOrder) {
     }
 }
 
+// A walk takes the record numbers of many leaves at once; a move or a write
+// in the middle of such a batch, on an item inside it, leaves the walk on
+// the order as it now is.
+TEST_F(NtxIndexTest, WritesAndMovesInsideAWalksBatchFollowTheNewOrder) {
+    std::vector<Person> people;
+    for (int i = 1; i <= 6000; ++i) people.push_back({"", double(i * 7 % 6001), 0});
+    make_table(people);
+    index_on(*ws_, 1, "NUM", "I_NUM");
+    WorkArea& a = area();
+    std::vector<std::uint32_t> order = walk_order_of(people);
+    auto at = [&](std::size_t i) { return order[i]; };
+    auto pos_of = [&](std::uint32_t r) { return std::size_t(std::find(order.begin(), order.end(), r) - order.begin()); };
+    // The rest of the walk from where the area stands, as the order says.
+    auto expect_rest = [&](const char* what) {
+        SCOPED_TRACE(what);
+        std::vector<std::uint32_t> seen;
+        for (; !a.eof(); a.skip(1)) seen.push_back(a.recno());
+        const std::vector<std::uint32_t> want(order.begin() + std::ptrdiff_t(order.size() - seen.size()), order.end());
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen, want);
+    };
+    auto walk_to = [&](std::size_t i) {
+        a.go_top();
+        for (std::size_t k = 0; k < i; ++k) a.skip(1);
+        ASSERT_EQ(a.recno(), at(i));
+    };
+    // GOTO an item a few leaves on, then SKIP 1 and SKIP -1.
+    walk_to(5);
+    a.go_to(at(300));
+    a.skip(1);
+    EXPECT_EQ(a.recno(), at(301));
+    a.skip(-1);
+    EXPECT_EQ(a.recno(), at(300));
+    a.skip(-1);
+    EXPECT_EQ(a.recno(), at(299));
+    expect_rest("after GOTO and SKIP -1");
+    // REPLACE of an item ahead in the batch: it moves to the end.
+    walk_to(5);
+    const std::uint32_t moved = at(40);
+    a.go_to(moved);
+    a.put("NUM", Value::number(9999, 6, 0));
+    people[moved - 1].num = 9999;
+    order = walk_order_of(people);
+    a.go_to(at(5));
+    ASSERT_EQ(a.recno(), order[5]);
+    expect_rest("after REPLACE ahead");
+    // REPLACE of the record the walk stands on, to a key a few items on.
+    walk_to(10);
+    const std::uint32_t cur = a.recno();
+    people[cur - 1].num = people[at(200) - 1].num + 0.0;  // equal key: after it, by record number
+    a.put("NUM", Value::number(people[cur - 1].num, 6, 0));
+    order = walk_order_of(people);
+    ASSERT_EQ(a.recno(), cur);
+    expect_rest("after REPLACE of the current record");
+    // APPEND with a key right after the item the walk left.
+    walk_to(20);
+    const double key = people[at(21) - 1].num;
+    ASSERT_TRUE(a.append_blank());
+    a.put("NUM", Value::number(key, 6, 0));
+    people.push_back({"", key, 0});
+    order = walk_order_of(people);
+    ASSERT_EQ(pos_of(a.recno()), pos_of(at(0)) + 22);
+    expect_rest("after APPEND");
+    EXPECT_EQ(walk(), order);
+}
+
 TEST_F(NtxIndexTest, DamagedIndexFilesRaiseIndexFileCorrupted) {
     make_table(kPeople);
     index_on(*ws_, 1, "NAME", "GOOD");
@@ -692,7 +761,7 @@ TEST_F(NtxIndexTest, DamageDeepInALargeIndexIsFoundByTheWalk) {
     for (int i = 0; i < 30000; ++i) people.push_back({"", double(num(rng)), 0});
     make_table(people);
     index_on(*ws_, 1, "NUM", "GOOD");
-    ASSERT_EQ(walk(), sorted_by(people, [](const Person& p) { return p.num; }));
+    ASSERT_EQ(walk(), walk_order_of(people));
     set_index(*ws_, 1, {});
     const std::string good = file_bytes("GOOD.NTX");
     ASSERT_GT(good.size(), 300u * 1024);
@@ -703,14 +772,23 @@ TEST_F(NtxIndexTest, DamageDeepInALargeIndexIsFoundByTheWalk) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(good.data()) + at;
         if (ntx::get16(p) >= 2 && ntx::get32(p + ntx::get16(p + 2)) == 0) break;
     }
+    // The walk lands on every item before the leaf's first one (or, for a
+    // bad record number in its second item, on the first one too), then
+    // reports: neither earlier, when the pages were read ahead, nor later.
+    const std::vector<std::uint32_t> order = walk_order_of(people);
+    const auto* leaf = reinterpret_cast<const std::uint8_t*>(good.data()) + at;
+    const std::uint32_t first_rec = ntx::get32(leaf + ntx::get16(leaf + 2) + 4);
+    const std::size_t before = std::size_t(std::find(order.begin(), order.end(), first_rec) - order.begin());
+    ASSERT_LT(before, order.size());
     struct Damage {
         const char* what;
         void (*apply)(std::uint8_t* page);
+        std::size_t landed;  // items of the leaf the walk lands on
     };
     const Damage damages[] = {
-        {"key order", [](std::uint8_t* page) { std::memset(page + ntx::get16(page + 2) + 8, '9', 6); }},
-        {"record number", [](std::uint8_t* page) { ntx::put32(page + ntx::get16(page + 4) + 4, 999999); }},
-        {"item offset", [](std::uint8_t* page) { ntx::put16(page + 4, 1023); }},
+        {"key order", [](std::uint8_t* page) { std::memset(page + ntx::get16(page + 2) + 8, '9', 6); }, 0},
+        {"record number", [](std::uint8_t* page) { ntx::put32(page + ntx::get16(page + 4) + 4, 999999); }, 1},
+        {"item offset", [](std::uint8_t* page) { ntx::put16(page + 4, 1023); }, 0},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
@@ -725,7 +803,7 @@ TEST_F(NtxIndexTest, DamageDeepInALargeIndexIsFoundByTheWalk) {
         } catch (const Error& e) {
             EXPECT_EQ(e.message, "index file corrupted");
         }
-        EXPECT_GT(visited, 1000u);  // found on the way, not when opening
+        EXPECT_EQ(visited, before + d.landed);
         set_index(*ws_, 1, {});
     }
 }

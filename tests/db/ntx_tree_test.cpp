@@ -322,6 +322,85 @@ TEST(NtxTree, CursorFindsItsPlaceAfterChanges) {
     EXPECT_EQ(c.recno(), 99u);
 }
 
+// A walk's batch across leaves: for every item and several batch sizes the
+// batch holds exactly the record numbers that follow in key order, through
+// leaf ends and the interior separators between leaves, and go_to() puts
+// the cursor on any of them with next() going on from there.
+TEST(NtxTree, BatchAheadFollowsTheKeyOrderAcrossLeaves) {
+    constexpr int ks = 60;  // about 14 items a page: many leaves, three levels
+    MemoryPageStore store = empty_store(ks);
+    Tree t(store, 1024);
+    std::mt19937 rng(11);
+    std::vector<std::uint32_t> order(3000);
+    for (std::uint32_t r = 1; r <= order.size(); ++r) order[r - 1] = r;
+    std::shuffle(order.begin(), order.end(), rng);
+    auto key = [](std::uint32_t r) {
+        std::string k(ks, ' ');
+        std::snprintf(k.data(), 9, "%08u", r * 7 % 3001);
+        k[8] = ' ';
+        return k;
+    };
+    for (std::uint32_t r : order) ASSERT_TRUE(t.insert(bytes(key(r)), r));
+    ASSERT_GE(t.height(), 3);
+    const std::vector<Item> ref = walk_forward(t);  // also brings every page into the cache
+    ASSERT_EQ(ref.size(), order.size());
+    int crossed = 0, separators = 0, on_leaf_end = 0;
+    std::vector<std::uint32_t> out(1024);
+    std::vector<Cursor::Span> spans(1024);
+    // Where item k of a batch stands.
+    auto where = [&](int spans_n, int k) {
+        int s = spans_n - 1;
+        while (s > 0 && spans[std::size_t(s)].first > k) --s;
+        const Cursor::Span& sp = spans[std::size_t(s)];
+        return Cursor::Where{sp.off, sp.pos + (k - sp.first)};
+    };
+    for (std::size_t i = 0; i < ref.size(); i += 3) {
+        for (int max : {1, 2, 5, 14, 15, 40, 1024}) {
+            Cursor c(t);
+            ASSERT_TRUE(c.seek(bytes(ref[i].first), ks, ref[i].second));
+            int in_leaf = -1, spans_n = 0;
+            const int n = c.batch_ahead(out.data(), max, spans.data(), spans_n, in_leaf);
+            ASSERT_LE(spans_n, n);
+            ASSERT_LE(n, max);
+            ASSERT_LE(i + 1 + std::size_t(n), ref.size());
+            ASSERT_TRUE(in_leaf >= 0 && in_leaf <= n);
+            for (int j = 0; j < n; ++j) ASSERT_EQ(out[j], ref[i + 1 + j].second) << i << " " << j;
+            if (n > in_leaf) ++crossed;
+            std::vector<int> picks = {0, n / 2, n - 1};
+            for (int k : picks) {
+                if (k < 0 || k >= n) continue;
+                const Cursor::Where w = where(spans_n, k);
+                PageView v(t.page(w.off), t.layout());
+                if (!v.leaf()) ++separators;
+                const bool leaf_end = v.leaf() && w.pos == v.count() - 1;
+                if (k == n - 1 && n == max && leaf_end) ++on_leaf_end;
+                Cursor d(t);
+                ASSERT_TRUE(d.seek(bytes(ref[i].first), ks, ref[i].second));
+                int d_in_leaf = 0, d_spans = 0;
+                ASSERT_EQ(d.batch_ahead(out.data(), max, spans.data(), d_spans, d_in_leaf), n);
+                d.go_to(w);
+                ASSERT_EQ(d.recno(), ref[i + 1 + k].second);
+                ASSERT_EQ(d.key_string(), ref[i + 1 + k].first);
+                const std::size_t after = i + 2 + std::size_t(k);
+                ASSERT_EQ(d.next(), after < ref.size());
+                if (after < ref.size()) {
+                    ASSERT_EQ(d.recno(), ref[after].second) << i << " " << k;
+                }
+            }
+        }
+    }
+    EXPECT_GT(crossed, 500);
+    EXPECT_GT(separators, 50);
+    EXPECT_GT(on_leaf_end, 20);
+    // A change of the tree ends stepping in place: no batch until the
+    // cursor moved again.
+    Cursor c(t);
+    ASSERT_TRUE(c.seek(bytes(ref[100].first), ks, ref[100].second));
+    ASSERT_TRUE(t.insert(bytes(key(5000)), 5000));
+    int in_leaf = 0, spans_n = 0;
+    EXPECT_EQ(c.batch_ahead(out.data(), 64, spans.data(), spans_n, in_leaf), 0);
+}
+
 // Bulk building gives the same order as sorting the pairs, keeps every page
 // at least half full, and the sorter's runs through a file give the same
 // result as sorting in memory.

@@ -98,7 +98,7 @@ protected:
     // (or, with none taken, the record it stands on) is ahead_at_, and a
     // number above ahead_limit_ goes to next_step() to be checked. An order
     // clears them (ahead_n_ = ahead_i_ = 0) before it moves or changes.
-    static constexpr int kAhead = 64;
+    static constexpr int kAhead = 1024;
     std::uint32_t ahead_[kAhead];
     int ahead_n_ = 0, ahead_i_ = 0;
     std::uint32_t ahead_at_ = 0, ahead_limit_ = 0;

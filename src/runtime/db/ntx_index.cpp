@@ -277,7 +277,7 @@ private:
     }
 
     // The walk step when nothing read ahead applies: moves the cursor, then
-    // reads ahead the record numbers after it in its leaf.
+    // reads ahead the record numbers after it, across the leaves at hand.
     std::uint32_t next_step(std::uint32_t recno) override {
         sync_cursor();
         const std::uint32_t last = table_->lastrec();
@@ -286,7 +286,7 @@ private:
         if (!place(recno)) r = land(cursor_->valid(), last);
         else r = land(cursor_->next(), last);
         if (r) {
-            ahead_n_ = cursor_->leaf_ahead(ahead_, kAhead);
+            ahead_n_ = cursor_->batch_ahead(ahead_, kAhead, spans_, span_n_, in_leaf_);
             ahead_at_ = r;
             ahead_limit_ = last;
         }
@@ -295,8 +295,18 @@ private:
 
     // Puts the cursor on the item the walk stands on.
     void sync_cursor() {
-        if (ahead_i_) cursor_->advance_in_leaf(ahead_i_);
+        const int taken = ahead_i_;
         ahead_i_ = ahead_n_ = 0;
+        if (taken == 0) return;
+        if (taken <= in_leaf_) {
+            cursor_->advance_in_leaf(taken);
+            return;
+        }
+        // Onto the last item taken, from where it stands.
+        const int k = taken - 1;
+        int s = span_n_ - 1;
+        while (s > 0 && spans_[s].first > k) --s;
+        cursor_->go_to({spans_[s].off, spans_[s].pos + (k - spans_[s].first)});
     }
 
     // The record number the cursor stands on, checked against the table.
@@ -327,6 +337,10 @@ private:
     std::string key_;
     std::string old_key_;
     std::uint32_t old_recno_ = 0;
+    // Where the items read ahead stand; the first in_leaf_ of them in the
+    // cursor's leaf.
+    ntx::Cursor::Span spans_[kAhead];
+    int span_n_ = 0, in_leaf_ = 0;
 };
 
 WorkArea& table_area(Workspace& ws, int area) {

@@ -165,6 +165,32 @@ Tree::Run* Tree::run_of(std::uint32_t off) {
     return nullptr;
 }
 
+std::uint8_t* Tree::run_page(Run& r, std::uint32_t off) {
+    const std::size_t i = (off - r.off) / kPageSize;
+    std::uint8_t* p = r.bytes.data() + i * kPageSize;
+    if (!(r.checked >> i & 1u)) {
+        if (!known_sound(off)) {
+            check_page(p, layout_, file_size_);
+            mark_sound(off, true);
+        }
+        r.checked |= std::uint64_t(1) << i;
+    }
+    return p;
+}
+
+const std::uint8_t* Tree::at_hand(std::uint32_t off) {
+    if (!valid_page_offset(off, file_size_)) return nullptr;
+    if (Run* r = run_of(off)) {
+        try {
+            return run_page(*r, off);
+        } catch (const Error&) {
+            return nullptr;  // left for the step that reaches it to report
+        }
+    }
+    const long at = where_.find(off);
+    return at >= 0 ? slots_[std::size_t(at)].data.get() : nullptr;
+}
+
 Tree::Run& Tree::fresh_run() {
     // The older of the two: the walk may still climb back into the newer.
     Run& r = runs_[0].seq <= runs_[1].seq ? runs_[0] : runs_[1];
@@ -175,20 +201,7 @@ Tree::Run& Tree::fresh_run() {
 }
 
 std::uint8_t* Tree::cache_slot(std::uint32_t off) {
-    if (Run* r = run_of(off)) {
-        // A page of a run read ahead: checked when first asked for, so a
-        // free page inside the run costs nothing until something reads it.
-        const std::size_t i = (off - r->off) / kPageSize;
-        std::uint8_t* p = r->bytes.data() + i * kPageSize;
-        if (!(r->checked >> i & 1u)) {
-            if (!known_sound(off)) {
-                check_page(p, layout_, file_size_);
-                mark_sound(off, true);
-            }
-            r->checked |= std::uint64_t(1) << i;
-        }
-        return p;
-    }
+    if (Run* r = run_of(off)) return run_page(*r, off);
     const long at = where_.find(off);
     if (at >= 0) {
         Slot& s = slots_[std::size_t(at)];
@@ -837,6 +850,95 @@ bool Cursor::step_next() {
     leaf_ = w.leaf() ? at : nullptr;
     leaf_loads_ = tree_->loads_;
     return true;
+}
+
+int Cursor::batch_ahead(std::uint32_t* out, int max, Span* spans, int& span_count, int& in_leaf) {
+    in_leaf = span_count = 0;
+    if (!leaf_ || leaf_loads_ != tree_->loads_ || seen_changes_ != tree_->changes_) return 0;
+    // The steps of step_next() on a copy of the path; no page is loaded, so
+    // the page pointers stay valid throughout.
+    const int ks = tree_->key_size();
+    std::vector<Frame>& f = scratch_;
+    f.assign(path_.begin(), path_.end());
+    const std::uint8_t* p = leaf_;  // the page of f.back()
+    const std::uint8_t* last_key = key();
+    std::uint32_t last_rec = recno_;
+    int n = 0, ns = 0;
+    bool first_leaf = true;
+    for (;;) {
+        // p is a leaf: the rest of it (its order was checked with the page).
+        Frame& top = f.back();
+        const int k = std::min(int(get16(p)) - top.pos - 1, max - n);
+        if (k > 0) {
+            spans[ns++] = {top.off, top.pos + 1, n};
+            const std::uint8_t* table = p + 2 + 2 * (top.pos + 1);
+            std::uint32_t* o = out + n;
+            for (int i = 0; i < k; ++i) o[i] = get32(p + get16(table + 2 * i) + 4);
+            n += k;
+            top.pos += k;
+            const std::uint8_t* item = p + get16(p + 2 + 2 * top.pos);
+            last_key = item + 8;
+            last_rec = get32(item + 4);
+        }
+        if (first_leaf) in_leaf = n;
+        first_leaf = false;
+        if (n == max) break;
+        // Up to the separator after this leaf.
+        f.pop_back();
+        const std::uint8_t* q = nullptr;
+        while (!f.empty()) {
+            q = tree_->at_hand(f.back().off);
+            if (!q) break;
+            if (f.back().pos < get16(q)) break;
+            f.pop_back();
+        }
+        if (f.empty() || !q) break;  // the end of the index, or a page not at hand
+        // The separator, then down the left edge of the subtree after it
+        // to the next leaf's first item.
+        const std::uint8_t* sep = q + get16(q + 2 + 2 * f.back().pos);
+        if (compare_item(last_key, last_rec, sep + 8, get32(sep + 4), ks) >= 0) break;
+        spans[ns++] = {f.back().off, f.back().pos, n};
+        out[n++] = get32(sep + 4);
+        last_key = sep + 8;
+        last_rec = get32(sep + 4);
+        if (n == max) break;
+        f.back().pos += 1;
+        std::uint32_t child = get32(q + get16(q + 2 + 2 * f.back().pos));
+        bool leaf_reached = false;
+        for (int depth = int(f.size()) + 1; depth <= tree_->height_; ++depth) {
+            const std::uint8_t* c = tree_->at_hand(child);
+            if (!c) break;
+            PageView w(c, tree_->layout_);
+            if (w.leaf()) {
+                if (depth == tree_->height_ && w.count() > 0) {
+                    f.push_back({child, -1});
+                    p = c;
+                    leaf_reached = true;
+                }
+                break;
+            }
+            f.push_back({child, 0});
+            child = w.child(0);
+        }
+        if (!leaf_reached) {
+            // Stepping on from the separator is left to step_next().
+            break;
+        }
+        const std::uint8_t* first = p + get16(p + 2);
+        if (compare_item(last_key, last_rec, first + 8, get32(first + 4), ks) >= 0) break;
+    }
+    span_count = ns;
+    return n;
+}
+
+void Cursor::go_to(Where w) {
+    const int ks = tree_->key_size();
+    PageView v(tree_->page(w.off), tree_->layout_);
+    if (w.pos < 0 || w.pos >= v.count()) throw corrupted("walk position");
+    std::array<std::uint8_t, kMaxKeySize> k;
+    std::memcpy(k.data(), v.key(w.pos), std::size_t(ks));
+    const std::uint32_t r = v.recno(w.pos);
+    if (!seek(k.data(), ks, r) || recno_ != r) throw corrupted("walk position");
 }
 
 bool Cursor::prev() {

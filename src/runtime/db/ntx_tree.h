@@ -243,6 +243,12 @@ private:
     Run runs_[2];
     std::uint64_t run_seq_ = 0;
     Run* run_of(std::uint32_t off);
+    // Page off of run r, checked when first asked for (corrupted() when it
+    // fails), so a free page inside the run costs nothing until read.
+    std::uint8_t* run_page(Run& r, std::uint32_t off);
+    // The page at off when the cache or a run holds it and it passes its
+    // check; null otherwise (nothing read, nothing raised).
+    const std::uint8_t* at_hand(std::uint32_t off);
     // The older run, emptied, for reading a new one into.
     Run& fresh_run();
     void drop_run(Run& r);
@@ -308,16 +314,8 @@ public:
         return false;
     }
     bool next() { return next_in_leaf() || step_next(); }
-    // For walks: the record numbers of up to max items that follow the
-    // cursor's in its leaf, without moving (0 when it cannot step in place);
-    // advance_in_leaf(k) then moves k of them on, with the tree unchanged.
-    int leaf_ahead(std::uint32_t* out, int max) const {
-        if (!leaf_ || leaf_loads_ != tree_->loads_ || seen_changes_ != tree_->changes_) return 0;
-        const int pos = path_.back().pos;
-        const int n = std::min(int(get16(leaf_)) - pos - 1, max);
-        for (int i = 0; i < n; ++i) out[i] = get32(leaf_ + get16(leaf_ + 2 + 2 * (pos + 1 + i)) + 4);
-        return n;
-    }
+    // Moves k items on inside the cursor's leaf (batch_ahead() counted
+    // them), with the tree unchanged.
     void advance_in_leaf(int k) {
         Frame& top = path_.back();
         top.pos += k;
@@ -325,6 +323,31 @@ public:
         recno_ = get32(item + 4);
         defer_key(item + 8);
     }
+    // Where an item stands: its page and its position there.
+    struct Where {
+        std::uint32_t off;
+        int pos;
+    };
+    // A run of items taken by batch_ahead(): items first, first + 1, ...
+    // of its output stand at positions pos, pos + 1, ... of page off.
+    struct Span {
+        std::uint32_t off;
+        int pos;
+        int first;
+    };
+    // For walks, across leaves: the record numbers of up to max items that
+    // follow the cursor's in key order, without moving, reading only pages
+    // the tree holds already (its cache and the runs read ahead), each
+    // checked before its keys are used. It stops before a page not at hand
+    // or failing its check, an item out of order or a leaf too deep, so the
+    // step that reaches it reports the damage as next() does. spans tell
+    // where the items stand (at most max of them), for go_to(); in_leaf
+    // counts those in the cursor's leaf (advance_in_leaf() reaches them).
+    // 0 when it cannot step in place.
+    int batch_ahead(std::uint32_t* out, int max, Span* spans, int& span_count, int& in_leaf);
+    // Puts the cursor on the item at w, one that batch_ahead() gave with the
+    // tree unchanged since.
+    void go_to(Where w);
     bool prev();
     // The first item whose key's first len bytes are >= probe and, when len
     // is the whole key, whose record number is >= recno.
@@ -353,6 +376,7 @@ private:
 
     Tree* tree_;
     std::vector<Frame> path_;
+    std::vector<Frame> scratch_;  // batch_ahead's path, kept to spare allocations
     bool valid_ = false;
     std::uint32_t recno_ = 0;
     std::size_t key_size() const { return std::size_t(tree_->key_size()); }
