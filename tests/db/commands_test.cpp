@@ -487,3 +487,52 @@ TEST(Commands, SortAndPackWithoutMemoFields) {
     for (a.go_top(); !a.eof(); a.skip()) left.push_back(a.get("S").text());
     EXPECT_EQ(left, (std::vector<std::string>{"1  ", "2  ", "4  ", "5  ", "6  ", "7  "}));
 }
+
+// SUM of a plain numeric field reads the record bytes directly; F + 0 goes
+// through the general evaluation. Both must agree on every stored form.
+TEST(Commands, SumOfAFieldMatchesTheGeneralPath) {
+    struct Width {
+        int length, decimals;
+    };
+    const Width widths[] = {{1, 0}, {3, 0}, {5, 2}, {8, 2}, {10, 0}, {12, 4}, {15, 3}, {18, 0}, {19, 9}, {19, 0}};
+    const char* contents[] = {"", "0", "7", "-1", "-", ".", "*", "  12.5", "-0.25", "1e3", "12a4", "+3", " 9 9",
+                              "123456789012345678", "-99999.999", "0.0001", "***", "abc", "1.", ".5", "3,5"};
+    TestEnv env;
+    std::vector<xb::FieldInfo> fields;
+    for (std::size_t w = 0; w < std::size(widths); ++w)
+        fields.push_back({"F" + std::to_string(w), 'N', widths[w].length, widths[w].decimals, 0});
+    env.ws.create_table("ZAHLEN", fields);
+    ASSERT_TRUE(env.ws.use("ZAHLEN"));
+    auto& a = env.cur();
+    int k = 0;
+    for (const char* c : contents) {
+        a.append_blank();
+        for (std::size_t w = 0; w < std::size(widths); ++w) {
+            const auto len = static_cast<std::size_t>(widths[w].length);
+            std::string s(c);
+            s = s.size() >= len ? s.substr(0, len) : std::string(len - s.size(), ' ') + s;  // right-aligned
+            if (k % 3 == 1) std::reverse(s.begin(), s.end());  // left-aligned, odd blanks
+            a.put_field_bytes(static_cast<int>(w), s);
+        }
+        if (k % 5 == 4) a.delete_record();
+        ++k;
+    }
+    for (bool deleted : {false, true})
+        for (const char* cond : {"", "RECNO() > 3"}) {
+            env.set.deleted = deleted;
+            for (std::size_t w = 0; w < std::size(widths); ++w) {
+                const std::string f = "F" + std::to_string(w);
+                SCOPED_TRACE(f + " deleted=" + std::to_string(deleted) + " for=" + cond);
+                long n_fast = 0, n_gen = 0;
+                auto fast = a.sum({f}, Scope::all(cond), &n_fast);
+                auto gen = a.sum({f + " + 0"}, Scope::all(cond), &n_gen);
+                EXPECT_EQ(n_fast, n_gen);
+                EXPECT_EQ(fast[0].number_value(), gen[0].number_value());
+                EXPECT_EQ(fast[0].decimals(), gen[0].decimals());
+                EXPECT_EQ(a.average({f}, Scope::all(cond))[0].number_value(),
+                          a.average({f + " + 0"}, Scope::all(cond))[0].number_value());
+            }
+        }
+    // A nonzero sum shows the fields were read at all.
+    EXPECT_NE(a.sum({"F3"}, Scope::all())[0].number_value(), 0.0);
+}

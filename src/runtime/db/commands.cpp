@@ -55,8 +55,18 @@ std::vector<Value> WorkArea::sum(const std::vector<std::string>& exprs, const Sc
     std::vector<double> totals(exprs.size(), 0);
     std::vector<int> decimals(exprs.size(), 0);
     Environment& env = ws_.env();
+    // A plain numeric field is read straight from the record bytes, as its
+    // eval() would read it, without building a Value per record.
+    std::vector<const FieldRef*> fields;
+    for (const auto& c : compiled) fields.push_back(c.numeric_field());
     long n = scan(scope, [&] {
         for (std::size_t i = 0; i < compiled.size(); ++i) {
+            if (const FieldRef* f = fields[i]) {
+                const char* rec = env.record_bytes(f->area);
+                totals[i] += number_from_field(rec ? rec + f->offset : nullptr, f->length);
+                decimals[i] = std::max(decimals[i], f->decimals);
+                continue;
+            }
             Value v = compiled[i].eval(env);
             if (v.type() != Type::N) throw Error(ErrorClass::Expression, "type mismatch").in("in SUM");
             totals[i] += v.number_value();

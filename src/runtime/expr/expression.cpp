@@ -40,6 +40,8 @@ bool Expression::eval_logical(Environment& env) const {
 
 char Expression::result_type() const { return root_ ? root_->type : 0; }
 
+const FieldRef* Expression::numeric_field() const { return root_ ? root_->numeric_field() : nullptr; }
+
 int Expression::record_area() const { return root_ ? root_->record_area() : 0; }
 
 bool Expression::test_record(const char* rec, bool exact) const { return root_->test_record(rec, exact); }

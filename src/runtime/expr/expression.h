@@ -46,6 +46,10 @@ public:
     // The first of n consecutive records (rl bytes apart from rec on) for
     // which test_record() holds; n when none does.
     std::size_t find_record(const char* rec, std::size_t n, std::size_t rl, bool exact) const;
+    // The expression is a plain numeric field reference: that field, whose
+    // eval() is Value::number(number_from_field(bytes, length), length,
+    // decimals); nullptr otherwise.
+    const FieldRef* numeric_field() const;
 
     // True when eval() may run on several threads at once, each with its
     // own environment showing its own record of `area`: the expression reads

@@ -54,6 +54,8 @@ public:
     // The first of n records (rl bytes apart from rec on) for which
     // test_record() holds; n when none does.
     virtual std::size_t find_record(const char* rec, std::size_t n, std::size_t rl, bool exact) const;
+    // The numeric field the node reads and nothing else, or nullptr.
+    virtual const FieldRef* numeric_field() const { return nullptr; }
 
     const char type;
     const int depth;

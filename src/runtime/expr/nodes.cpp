@@ -216,6 +216,7 @@ public:
         return Value::number(eval_num(env), ref_.length, ref_.decimals);
     }
     double eval_num(Environment& env) const override { return number_from_field(bytes(env), ref_.length); }
+    const FieldRef* numeric_field() const override { return &ref_; }
 };
 
 class FieldD final : public FieldNode {
