@@ -56,7 +56,9 @@ void restore_snapshot(App& app) {
     if (g._relok || snap.table.empty()) return;
     auto& area = workspace(app).current();
     area.close();
-    area.use(snap.table, xb::UseMode::Exclusive);
+    // The table lies where the program opened it (_DIR), which a directory
+    // change may have made differ from the current directory.
+    area.use(g._dir + snap.table, xb::UseMode::Exclusive);
     if (!snap.index.empty()) {
         open_index(app, snap.index);
         area.go_top();

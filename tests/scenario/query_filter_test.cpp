@@ -279,3 +279,37 @@ TEST(QueryFilter, WrongFilterWithTheIndexModeOnReopensTheTableWithItsIndex) {
     EXPECT_NE(s.row_text(23).find("(indiziert)"), std::string::npos) << s.dump();
     EXPECT_EQ(s.row_text(23).find("gefiltert"), std::string::npos);
 }
+
+TEST(QueryFilter, WrongFilterReopensATableOutsideTheCurrentDirectoryFromDir) {
+    // The table was opened in _DIR, not in the current directory: the
+    // reopen after the error must look there.
+    Scenario s;
+    fs::create_directory(s.dir() / "DATEN");
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [](App& a) {
+        a.globals()._dir = "DATEN\\";
+        make_kunden(a, kunden(), "DATEN\\KUNDEN.DBF");
+        a.globals().dateiname = "KUNDEN.DBF";
+    }, &app);
+    ASSERT_FALSE(fs::exists(s.dir() / "KUNDEN.DBF"));
+    open_dialog(s, 'i');
+    s.type("ORT");
+    s.press(key::enter);
+    ASSERT_TRUE(fs::exists(s.dir() / "DATEN" / "I_KUNDEN.NTX")) << s.dump();
+    s.press('f');
+    s.type("NAME = 5");
+    s.press(key::enter);
+    EXPECT_GE(s.row_of("Die von Ihnen angegebene Filterbedingung ist fehlerhaft!"), 0) << s.dump();
+    s.press(key::enter);
+    s.press(key::esc);
+    auto& area = workspace(*app.load()).current();
+    ASSERT_TRUE(area.used()) << s.dump();
+    EXPECT_EQ(area.alias(), "KUNDEN");
+    EXPECT_TRUE(app.load()->globals()._indexon);
+    EXPECT_EQ(area.index_ord(), 1);
+    EXPECT_EQ(area.filter_text(), "");
+    area.go_top();
+    EXPECT_EQ(area.get("ORT").text().substr(0, 4), "GRAZ");
+    EXPECT_NE(s.row_text(23).find("(indiziert)"), std::string::npos) << s.dump();
+    EXPECT_EQ(log_count(s.dir()), 0);
+}

@@ -26,15 +26,16 @@ struct Row {
 };
 
 // ZAHLEN.DBF: WERT N5, ORT C10, PLZ N4, DATUM D, AKTIV L, NOTIZ M.
-void open_zahlen(App& app, const std::vector<Row>& rows) {
+void open_zahlen(App& app, const std::vector<Row>& rows, const std::string& dir = "") {
     xb::Workspace& ws = workspace(app);
-    ws.create_table("ZAHLEN.DBF", {{"WERT", 'N', 5, 0, 0},
+    app.globals()._dir = dir;
+    ws.create_table(dir + "ZAHLEN.DBF", {{"WERT", 'N', 5, 0, 0},
                                    {"ORT", 'C', 10, 0, 0},
                                    {"PLZ", 'N', 4, 0, 0},
                                    {"DATUM", 'D', 8, 0, 0},
                                    {"AKTIV", 'L', 1, 0, 0},
                                    {"NOTIZ", 'M', 10, 0, 0}});
-    usenet(app, "ZAHLEN.DBF", true);
+    usenet(app, dir + "ZAHLEN.DBF", true);
     for (const Row& r : rows) {
         appendnet(app);
         auto& a = ws.current();
@@ -175,10 +176,13 @@ TEST(UtilitiesStatistics, GroupsAsTheDefinitionGivesThem) {
 }
 
 TEST(UtilitiesStatistics, BadDefinitionsAreRefusedAndTheDialogAsksAgain) {
+    // Also with the table in _DIR, away from the current directory.
+    for (std::string dir : {"", "DATEN\\"})
     for (std::string definition : {"AKTIV", "NOTIZ", "NOSUCH", "PLZ +"}) {
         Scenario s;
+        if (!dir.empty()) fs::create_directory(s.dir() / "DATEN");
         std::atomic<App*> app{nullptr};
-        start_menu(s, [&](App& a) { open_zahlen(a, {{1, "Wien", 9020, 2020, 1, 2}}); }, &app);
+        start_menu(s, [&](App& a) { open_zahlen(a, {{1, "Wien", 9020, 2020, 1, 2}}, dir); }, &app);
         statistik(s);
         s.press('g');
         s.type(definition);
@@ -186,7 +190,10 @@ TEST(UtilitiesStatistics, BadDefinitionsAreRefusedAndTheDialogAsksAgain) {
         EXPECT_GE(s.row_of("Die von Ihnen angegebene Indexbedingung ist fehlerhaft!"), 0) << definition << s.dump();
         s.press(key::enter);
         EXPECT_GE(s.row_of("Definition der Gruppe:"), 0) << definition << s.dump();
-        EXPECT_FALSE(fs::exists(s.dir() / "GROUPS.DBF")) << definition;
+        EXPECT_FALSE(fs::exists(s.dir() / "GROUPS.DBF") || fs::exists(s.dir() / "DATEN" / "GROUPS.DBF")) << definition;
+        // A refused definition is no unexpected error: no error log.
+        for (const auto& e : fs::directory_iterator(s.dir()))
+            EXPECT_NE(e.path().extension(), ".ERR") << definition << " " << e.path();
         // A good definition afterwards still works.
         for (std::size_t i = 0; i < 10; ++i) s.press(key::del);
         s.type("PLZ");
