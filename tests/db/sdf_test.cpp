@@ -46,6 +46,27 @@ TEST(Sdf, LinesLongShortAndEndMark) {
     }
 }
 
+TEST(Sdf, LinesAcrossTheReadBufferKeepTheirColumns) {
+    // The file is read 64 KiB at a time: lines (and a CR LF pair) that
+    // straddle a read boundary must come out as if read in one piece.
+    for (std::size_t shift : {0u, 1u, 2u, 7u}) {
+        SCOPED_TRACE(shift);
+        TestEnv env;
+        make_target(env);
+        const std::string line = "Anna  12.5019991231T\r\n";  // 22 bytes
+        std::string text(shift, 'x');
+        text += "\r\n";
+        const std::size_t n = (1u << 16) / line.size() + 3;
+        for (std::size_t i = 0; i < n; ++i) text += line;
+        text += "Bert\x1A" "Carl\r\n";
+        write_file(env.path("in.txt"), text);
+        EXPECT_EQ(env.cur().append_from_sdf("in.txt", Scope::all()), static_cast<long>(n + 2));
+        ASSERT_EQ(env.cur().lastrec(), n + 2);
+        for (std::uint32_t r = 2; r <= n + 1; ++r) ASSERT_EQ(row(env.cur(), r), " Anna  12.5019991231T") << r;
+        EXPECT_EQ(row(env.cur(), static_cast<std::uint32_t>(n + 2)), " Bert                ");
+    }
+}
+
 TEST(Sdf, ForConditionAndNumberTooWide) {
     TestEnv env;
     make_target(env);

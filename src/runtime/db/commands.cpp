@@ -2,6 +2,7 @@
 // APPEND FROM, SORT TO and their kin.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
@@ -512,14 +513,32 @@ long WorkArea::append_from_sdf(std::string_view dos_path, const Scope& scope, co
         for (int i : pick) {
             const FieldInfo& fi = table_->fields()[static_cast<std::size_t>(i)];
             if (fi.type == 'M') continue;
-            std::string part = at < l.size() ? l.substr(at, static_cast<std::size_t>(fi.length)) : "";
+            // Views into the line: no copy of a column unless a value needs it.
+            const std::string_view part =
+                at < l.size() ? std::string_view(l).substr(at, static_cast<std::size_t>(fi.length)) : std::string_view();
             at += static_cast<std::size_t>(fi.length);
-            std::string t = trim(part);
+            std::size_t a = 0, b = part.size();
+            while (a < b && part[a] == ' ') ++a;
+            while (b > a && part[b - 1] == ' ') --b;
+            const std::string_view t = part.substr(a, b - a);
             if (t.empty()) continue;  // an empty column leaves the field empty
             Value v;
             switch (fi.type) {
-                case 'C': v = Value::chr(part); break;
-                case 'N': v = Value::number(std::strtod(t.c_str(), nullptr), fi.length, fi.decimals); break;
+                case 'C': v = Value::chr(std::string(part)); break;
+                case 'N': {
+                    // strtod wants a terminated string; a column is short.
+                    char num[64];
+                    double d;
+                    if (t.size() < sizeof num) {
+                        std::memcpy(num, t.data(), t.size());
+                        num[t.size()] = '\0';
+                        d = std::strtod(num, nullptr);
+                    } else {
+                        d = std::strtod(std::string(t).c_str(), nullptr);
+                    }
+                    v = Value::number(d, fi.length, fi.decimals);
+                    break;
+                }
                 case 'D': v = Value::date(date_from_dtos(t)); break;
                 case 'L': {
                     char c = t[0];
@@ -544,19 +563,25 @@ long WorkArea::append_from_sdf(std::string_view dos_path, const Scope& scope, co
         std::size_t n = f.read_at(pos, buf.data(), buf.size());
         if (n == 0) break;
         pos += n;
-        for (std::size_t i = 0; i < n && !end; ++i) {
-            char c = buf[i];
-            if (c == 0x1A) {
+        // Whole runs up to the next line end or end mark at a time.
+        std::size_t i = 0;
+        while (i < n && !end) {
+            const char* from = buf.data() + i;
+            const char* nl = static_cast<const char*>(std::memchr(from, '\n', n - i));
+            const std::size_t run = nl ? static_cast<std::size_t>(nl - from) : n - i;
+            const char* mark = static_cast<const char*>(std::memchr(from, 0x1A, run));
+            if (mark) {
+                line.append(from, static_cast<std::size_t>(mark - from));
                 end = true;
                 break;
             }
-            if (c == '\n') {
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                take_line(line);
-                line.clear();
-            } else {
-                line += c;
-            }
+            line.append(from, run);
+            i += run;
+            if (!nl) break;
+            ++i;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            take_line(line);
+            line.clear();
         }
     }
     if (!end && !line.empty()) {
