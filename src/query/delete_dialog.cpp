@@ -23,8 +23,6 @@ namespace {
 
 constexpr int kConditionLength = 70;
 
-std::string text_of(const xb::Value& v) { return v.is_text() ? v.text() : std::string(); }
-
 void bind_deletehelp(App& app, DeleteDialog& d) {
     app.console().set_key(xb::key::f1, "DELETEHELP", [&app, &d](const xb::KeyCall&) { deletehelp(app, d); });
 }
@@ -33,12 +31,7 @@ void bind_deletehelp(App& app, DeleteDialog& d) {
 
 void deletehelp(App& app, DeleteDialog& d) {
     const BuilderVariant* v = builder_variant("DELETEHELP");
-    BuilderContext ctx;
-    ctx.text = text_of(d.loesch);
-    ctx.zz1 = d.zz1;
-    ctx.ss1 = d.ss1;
-    ctx.list_colour = d.colour3;
-    ctx.s1 = d.s1;
+    BuilderContext ctx = builder_context(d.loesch, d.zz1, d.ss1, d.colour3, d.s1);
     run_builder(app, *v, ctx);
     std::string t = ctx.text;
     t.resize(kConditionLength, ' ');

@@ -172,4 +172,16 @@ void run_builder(App& app, const BuilderVariant& v, BuilderContext& ctx) {
     native::mouseon(app);
 }
 
+BuilderContext builder_context(const xb::Value& text, int zz1, int ss1, const std::string& list_colour, int s1) {
+    BuilderContext ctx;
+    ctx.text = text_of(text);
+    ctx.zz1 = zz1;
+    ctx.ss1 = ss1;
+    ctx.list_colour = list_colour;
+    ctx.s1 = s1;
+    return ctx;
+}
+
+std::string text_of(const xb::Value& v) { return v.is_text() ? v.text() : std::string(); }
+
 }  // namespace karteo

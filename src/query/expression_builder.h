@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "query/builder_rules.h"
+#include "runtime/value/value.h"
 #include "app/app.h"
 
 namespace karteo {
@@ -25,6 +26,14 @@ struct BuilderContext {
     bool restricted = false;   // the variant's restriction holds (index dialog)
     int grouplen = 0;          // _GROUPLEN: length of the field picked last
 };
+
+// A dialog's builder context: the text of its input variable (empty when
+// the variable holds no text), the builder's corner, the list colour and the
+// dialog's left column; the variant-specific members stay at their defaults.
+BuilderContext builder_context(const xb::Value& text, int zz1, int ss1, const std::string& list_colour, int s1);
+
+// The text a dialog's input variable holds, or "" when it holds none.
+std::string text_of(const xb::Value& v);
 
 // The builder loop; returns when it is closed (Esc in its main menu, a
 // click on its close box, or a function pick). The caller binds its own

@@ -110,12 +110,7 @@ long count_filtered(App& app) {
 
 void filterhelp(App& app, ConditionDialog& d) {
     const BuilderVariant* v = builder_variant("FILTERHELP");
-    BuilderContext ctx;
-    ctx.text = d.filter.is_text() ? d.filter.text() : std::string();
-    ctx.zz1 = d.zz1;
-    ctx.ss1 = d.ss1;
-    ctx.list_colour = d.colour3;
-    ctx.s1 = d.s1;
+    BuilderContext ctx = builder_context(d.filter, d.zz1, d.ss1, d.colour3, d.s1);
     ctx.zs1 = d.zs1;
     ctx.restricted = !d.ifart;
     run_builder(app, *v, ctx);

@@ -23,8 +23,6 @@ namespace {
 
 constexpr int kNameLength = 12, kTextLength = 70;
 
-std::string text_of(const xb::Value& v) { return v.is_text() ? v.text() : std::string(); }
-
 xb::Value padded(std::string s, int n) {
     s.resize(static_cast<std::size_t>(n), ' ');
     return xb::Value::chr(std::move(s));
@@ -114,12 +112,7 @@ void ersetzhelp(App& app, ReplaceDialog& d) {
     const std::string var = xb::readvar(app.rt());
     xb::Value* edited = var == "_ERSETZ1" ? &d.ersetz1 : var == "_ERSETZ3" ? &d.ersetz3 : &d.ersetz2;
     const bool name_line = edited == &d.ersetz1;
-    BuilderContext ctx;
-    ctx.text = text_of(*edited);
-    ctx.zz1 = d.zz1;
-    ctx.ss1 = d.ss1;
-    ctx.list_colour = d.colour3;
-    ctx.s1 = d.s1;
+    BuilderContext ctx = builder_context(*edited, d.zz1, d.ss1, d.colour3, d.s1);
     ctx.restricted = name_line;
     run_builder(app, *v, ctx);
     *edited = padded(ctx.text, name_line ? kNameLength : kTextLength);

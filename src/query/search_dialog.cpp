@@ -32,8 +32,6 @@ namespace {
 
 constexpr int kConditionLength = 70;
 
-std::string text_of(const xb::Value& v) { return v.is_text() ? v.text() : std::string(); }
-
 bool table_is_empty(App& app) {
     auto& area = workspace(app).current();
     return !area.used() || area.lastrec() == 0;
@@ -169,12 +167,7 @@ bool index_search_input(App& app, MenuContext& menu, SearchDialog& d, bool phone
 
 void suchhelp(App& app, SearchDialog& d) {
     const BuilderVariant* v = builder_variant("SUCHHELP");
-    BuilderContext ctx;
-    ctx.text = text_of(d.such);
-    ctx.zz1 = d.zz1;
-    ctx.ss1 = d.ss1;
-    ctx.list_colour = d.colour3;
-    ctx.s1 = d.s1;
+    BuilderContext ctx = builder_context(d.such, d.zz1, d.ss1, d.colour3, d.s1);
     run_builder(app, *v, ctx);
     std::string t = ctx.text;
     t.resize(kConditionLength, ' ');
