@@ -38,5 +38,9 @@ void reset_printer_channel(App& app);
 // Scratch files this run made (index files "I_" + alias, "i_sound",
 // "I_TEMP", ...) as DOS names; the shut-down erases them and no other file.
 void note_scratch_file(App& app, const std::string& dos_name);
+// Closes every table, then erases _TEMP.DBF and the noted scratch files:
+// the shut-down's file steps, also taken when the program ends otherwise
+// (a signal, Alt-C, the terminal gone), so no scratch index outlives it.
+void discard_scratch_files(App& app);
 
 }  // namespace karteo

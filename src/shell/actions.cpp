@@ -49,11 +49,7 @@ void proz1_10(App& app) {
 void shutdown(App& app) {
     auto& g = app.globals();
     auto& con = app.console();
-    auto& fs = filesystem(app);
-    close_databases(app);
-    fs.erase("_TEMP.DBF");
-    for (const auto& f : g.scratch_files) fs.erase(f);
-    g.scratch_files.clear();
+    discard_scratch_files(app);
     if (g._dosjn) native::lightoff(app, 30);
     con.set_color("W/N");
     con.clear_screen();

@@ -6,6 +6,7 @@
 #include "runtime/value/cp437.h"
 #include "runtime/value/error.h"
 #include "app/app.h"
+#include "app/engine.h"
 #include "shell/environment.h"
 #include "shell/karteo.h"
 
@@ -22,6 +23,9 @@ int run(const std::vector<std::string>& arguments, xb::Backend& backend) {
         } catch (const xb::Quit& q) {
             status = q.status;
         }
+        // Alt-X has taken these steps already; any other end (a signal,
+        // Alt-C, the terminal gone) takes them here.
+        discard_scratch_files(app);
         app.console().flush();
         return status;
     } catch (const xb::Quit& q) {

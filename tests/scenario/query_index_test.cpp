@@ -121,22 +121,34 @@ TEST(QueryIndex, IndexpflegeWithAndWithoutAnOpenIndex) {
     EXPECT_EQ(area.recno(), 2u);
 }
 
-TEST(QueryIndex, ShutDownErasesTheIndexFileAndNothingElse) {
-    Scenario s;
-    std::atomic<App*> app{nullptr};
-    start_menu(s, [](App& a) { open_kunden(a); }, &app);
-    s.press(key::right);
-    s.press('i');
-    s.type("NAME");
-    s.press(key::enter);
-    ASSERT_TRUE(fs::exists(s.dir() / "I_KUNDEN.NTX"));
-    s.write_file("I_OTHER.NTX", "keep");
-    s.press(key::alt_x);
-    s.press('j');
-    s.wait_exit();
-    EXPECT_FALSE(fs::exists(s.dir() / "I_KUNDEN.NTX"));
-    EXPECT_TRUE(fs::exists(s.dir() / "I_OTHER.NTX"));
-    EXPECT_TRUE(fs::exists(s.dir() / "KUNDEN.DBF"));
+// Alt-X, and an end without it (the input gone, as on a hang-up or a
+// signal): either way the scratch index goes and the user's files stay.
+TEST(QueryIndex, EveryEndErasesTheIndexFileAndNothingElse) {
+    const fs::path demo = fs::path(KARTEO_SOURCE_DIR) / "demo";
+    for (bool alt_x : {true, false}) {
+        SCOPED_TRACE(alt_x ? "Alt-X" : "input gone");
+        Scenario s({(demo / "KUNDEN.DBF").string(), (demo / "KUNDEN.DBT").string()});
+        s.start({"WIN"});
+        s.press(0);  // Alt-D
+        s.type("f");
+        s.press(key::enter);
+        s.press(key::right);
+        s.press('i');
+        s.type("NAME");
+        s.press(key::enter);
+        ASSERT_TRUE(fs::exists(s.dir() / "I_KUNDEN.NTX"));
+        s.write_file("I_OTHER.NTX", "keep");
+        if (alt_x) {
+            s.press(key::alt_x);
+            s.press('j');
+            s.wait_exit();
+        } else {
+            s.hang_up();
+        }
+        EXPECT_FALSE(fs::exists(s.dir() / "I_KUNDEN.NTX"));
+        EXPECT_TRUE(fs::exists(s.dir() / "I_OTHER.NTX"));
+        EXPECT_TRUE(fs::exists(s.dir() / "KUNDEN.DBF"));
+    }
 }
 
 TEST(QueryIndex, BuildRestoresTheScreenAndSwitchesTheCursorOn) {

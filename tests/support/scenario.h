@@ -104,6 +104,10 @@ public:
     // (and returns -1) when it does not end within the guard.
     int wait_exit(std::chrono::milliseconds guard = std::chrono::seconds(20));
 
+    // The input goes away, as on a hang-up: every wait of the program
+    // ends it; returns once it has ended.
+    void hang_up() { stop(); }
+
     xb::HeadlessBackend& backend() { return backend_; }
 
 private:
