@@ -1,5 +1,7 @@
 #include "app/relation_state.h"
 
+#include <algorithm>
+
 #include "runtime/value/cp437.h"
 #include "runtime/value/text.h"
 
@@ -25,6 +27,16 @@ std::vector<RelField> combined_fields(const std::vector<xb::FieldInfo>& parent,
     for (const auto& f : child) {
         if (xb::upper(f.name) == upper_key) continue;
         out.push_back({alias + "->" + capitalized(f.name), f.type, f.length, f.decimals, true, xb::upper(f.name)});
+    }
+    return out;
+}
+
+std::string free_column_name(const std::string& name, const std::function<bool(const std::string&)>& taken) {
+    const std::string cut = name.substr(0, 10);
+    std::string out = cut;
+    for (int number = 1; taken(out); ++number) {
+        const std::string suffix = std::to_string(number);
+        out = cut.substr(0, std::min(cut.size(), 10 - suffix.size())) + suffix;
     }
     return out;
 }

@@ -3,6 +3,7 @@
 // in the parent's area ("Kundnr", "Kunden->Name").
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,12 @@ std::string capitalized(std::string_view name);
 std::vector<RelField> combined_fields(const std::vector<xb::FieldInfo>& parent,
                                       const std::string& child_base,
                                       const std::vector<xb::FieldInfo>& child, const std::string& key);
+
+// A column name for a table made from the combined list (the result
+// table of a search, GROUPS.DBF): cut to ten characters; a name that
+// taken() already holds gets a number at its end, in place of its last
+// characters when it would be longer than ten.
+std::string free_column_name(const std::string& name, const std::function<bool(const std::string&)>& taken);
 
 // The entries of a table's own fields, as the lists show them without a
 // relation (names upper case).

@@ -12,6 +12,7 @@
 #include "runtime/value/cp437.h"
 #include "app/action_table.h"
 #include "app/enabling.h"
+#include "app/relation.h"
 #include "ui/menu_choice.h"
 #include "ui/status.h"
 #include "app/engine.h"
@@ -93,12 +94,34 @@ void remove_hints(App& app, const std::vector<std::string>& hints) {
             }
 }
 
+// The form's field list: the table's fields or, under a relation, the
+// combined list, whose fields of the related table (_RANZ1 + 1 .. _RANZ)
+// are read from and stored into the child record the relation points at.
+struct FormFields {
+    std::vector<xb::FieldInfo> fields;  // listed name ("Kundnr", "Kunden->Name"), type, length, decimals
+    std::vector<FieldRef> refs;         // where each one is read and stored
+    std::vector<bool> child;            // a field of the related table
+};
+
+FormFields form_fields(App& app) {
+    FormFields out;
+    for (const RelField& f : field_list(app)) {
+        out.fields.push_back({f.name, f.type, f.length, f.decimals, 0});
+        out.refs.push_back(resolve_field(app, f.name));
+        out.child.push_back(f.child);
+    }
+    return out;
+}
+
 struct Form {
     App& app;
     std::string colour;
     int row, col;
     bool change;
+    bool relation;                      // _RELOK when the form opened
     std::vector<xb::FieldInfo> fields;
+    std::vector<FieldRef> refs;
+    std::vector<bool> child;
     std::vector<xb::Value> seek;        // _SEEK: the entry values
     std::vector<std::string> memos;     // the memo text each memo row edits
     xb::Value memojn = xb::Value::logical(true);  // _MEMOJN, shared by every memo row
@@ -134,16 +157,17 @@ struct Form {
     // Fills the entries of fields [first, last) from the record (change
     // mode) or with the start values (append mode).
     void load_page(int first, int last) {
-        xb::WorkArea& area = workspace(app).current();
         for (int i = first; i < last; ++i) {
             const auto& f = fields[static_cast<std::size_t>(i)];
             auto k = static_cast<std::size_t>(i);
+            const FieldRef& r = refs[k];
+            const bool readable = change && r.area && r.index >= 0 && r.area->used();
             if (f.type == 'M') {
                 memojn = xb::Value::logical(true);
-                memos[k] = change ? area.memo(i) : new_memo_text();
+                memos[k] = readable ? r.area->memo(r.index) : new_memo_text();
                 seek[k] = xb::Value::logical(true);
             } else {
-                seek[k] = change ? area.get(i) : form_start_value(f);
+                seek[k] = readable ? r.area->get(r.index) : form_start_value(f);
             }
         }
     }
@@ -154,23 +178,26 @@ struct Form {
         auto& g = app.globals();
         auto& con = app.console();
         load_page(first, last);
-        layout = page_layout(fields, first, last, row, col);
-        image = fenster(app, row, col, layout.bottom, layout.right, colour, g._rtyp[4], true);
-        con.say(layout.bottom, col + 2, record_marker(shown_recno, layout));
+        layout = page_layout(fields, first, last, row, col, relation);
+        const int left = layout.left;
+        image = fenster(app, row, left, layout.bottom, layout.right, colour, g._rtyp[4], true);
+        con.say(layout.bottom, left + 2, record_marker(shown_recno, layout));
         xb::GetList gets(app.rt());
         for (int i = first; i < last; ++i) {
             const auto& f = fields[static_cast<std::size_t>(i)];
             const int r = row + 1 + (i - first);
             std::string label = form_label(f.name, layout.longest);
-            if (f.type == 'M') {
-                gets.say_get(r, col + 2, label, memojn, "_MEMOJN", "L", [this, i] { return memotest(i); });
+            if (f.type == 'M' && relation) {
+                con.say(r, left + 2, label + kMemoRowText);
+            } else if (f.type == 'M') {
+                gets.say_get(r, left + 2, label, memojn, "_MEMOJN", "L", [this, i] { return memotest(i); });
             } else {
-                gets.say_get(r, col + 2, label, seek[static_cast<std::size_t>(i)], "_SEEK", form_picture(f));
+                gets.say_get(r, left + 2, label, seek[static_cast<std::size_t>(i)], "_SEEK", form_picture(f));
             }
         }
         con.set_cursor(true);
         bind_mouse_key(app, MouseHandler::Proz);
-        native::setmrc(app, row, col);
+        native::setmrc(app, row, left);
         int last_key = gets.read();
         clear_hot_spots(app);
         unbind_mouse_key(app);
@@ -179,12 +206,48 @@ struct Form {
         return last_key;
     }
 
+    // Fields 1 .. _RANZ1 (the table's own; memo fields are written by the
+    // memo editor) into the current record, then the related table's.
     void store() {
         append_once();
         xb::WorkArea& area = workspace(app).current();
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].type != 'M') area.put(static_cast<int>(i), seek[i]);
+            if (!child[i] && fields[i].type != 'M' && refs[i].index >= 0) area.put(refs[i].index, seek[i]);
         write_through(app);
+        if (relation) store_child(area);
+    }
+
+    // Fields _RANZ1 + 1 .. _RANZ into the related table: a new form gets a
+    // new child record, a changed one a new record only where the relation
+    // found none; a new child record takes the key value of the parent's
+    // _RELFELD, so the relation finds it. An existing child record keeps
+    // its key: several parent records may share it. The parent is moved
+    // onto its record again afterwards, which positions the relation on
+    // the record just stored.
+    void store_child(xb::WorkArea& parent) {
+        auto& g = app.globals();
+        xb::Workspace& ws = workspace(app);
+        xb::WorkArea* target = nullptr;
+        for (std::size_t i = 0; i < fields.size() && !target; ++i)
+            if (child[i] && refs[i].area && refs[i].area->used()) target = refs[i].area;
+        if (!target || target == &parent) return;
+        const xb::Value key = parent.get(g._relfeld);
+        const int parent_area = ws.current_number();
+        ws.select(target->number());
+        try {
+            if (!change || target->eof()) {
+                appendnet(app);
+                target->put(g._relfeld, key);
+            }
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                if (child[i] && fields[i].type != 'M' && refs[i].index >= 0) target->put(refs[i].index, seek[i]);
+            write_through(app);
+        } catch (...) {
+            ws.select(parent_area);
+            throw;
+        }
+        ws.select(parent_area);
+        parent.go_to(parent.recno());
     }
 };
 
@@ -200,7 +263,9 @@ bool anfuegen(App& app, const std::string& colour, int row, int col, bool change
     area.go_top();
     con.set_color(colour);
 
-    Form form{app, colour, row, col, change, area.structure(), {}, {}};
+    FormFields list = form_fields(app);
+    Form form{app, colour, row, col, change, g._relok, std::move(list.fields), std::move(list.refs),
+              std::move(list.child), {}, {}};
     form.seek.resize(form.fields.size());
     form.memos.resize(form.fields.size());
     const auto pages = form_pages(static_cast<int>(form.fields.size()));
@@ -230,8 +295,8 @@ bool anfuegen(App& app, const std::string& colour, int row, int col, bool change
 
     std::optional<std::pair<std::string, PageLayout>> open_window;
     auto close_window = [&] {
-        if (open_window) rest_scree(app, row, col, open_window->second.bottom, open_window->second.right,
-                                    open_window->first);
+        if (open_window) rest_scree(app, row, open_window->second.left, open_window->second.bottom,
+                                    open_window->second.right, open_window->first);
         open_window.reset();
     };
     try {

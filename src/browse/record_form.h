@@ -10,9 +10,12 @@
 // moves on (a tone at either end), each dropping what was typed. SET
 // DELETED is on while the form is open and off afterwards.
 //
-// Under a relation the memo rows show " <Memo>" and the second table's
-// fields are stored through its key: that part comes with the relation
-// module (the field list here is the current table's).
+// Under a relation the form lists the combined field list (app/relation.h):
+// memo rows show " <Memo>" and have no entry, and the related table's
+// fields are read from the child record the relation points at and stored
+// into it; a new form, or a changed record without a child record, appends
+// a child record with the parent's key value. Both tables are written
+// through.
 #pragma once
 
 #include "app/app.h"

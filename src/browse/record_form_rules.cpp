@@ -1,6 +1,7 @@
 #include "browse/record_form_rules.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "runtime/forms/picture.h"
 
@@ -65,15 +66,19 @@ std::vector<std::pair<int, int>> form_pages(int fields) {
     return pages;
 }
 
-PageLayout page_layout(const std::vector<xb::FieldInfo>& fields, int first, int last, int row, int col) {
+PageLayout page_layout(const std::vector<xb::FieldInfo>& fields, int first, int last, int row, int col,
+                       bool relation) {
     PageLayout l;
     for (int i = first; i < last; ++i) {
         const auto& f = fields[static_cast<std::size_t>(i)];
-        l.widest = std::max(l.widest, form_entry_width(f));
+        const int memo_text = static_cast<int>(std::string_view(kMemoRowText).size()) - 1;
+        l.widest = std::max(l.widest, relation && f.type == 'M' ? memo_text : form_entry_width(f));
         l.longest = std::max(l.longest, static_cast<int>(trim_right(f.name).size()));
     }
     l.bottom = row + (last - first) + 2;
-    l.right = col + 4 + l.widest + l.longest;
+    const int width = 4 + l.widest + l.longest;
+    l.left = std::max(0, std::min(col, kFormLastColumn - width));
+    l.right = l.left + width;
     return l;
 }
 

@@ -31,13 +31,26 @@ std::string new_memo_text();
 // [first, last) field indexes (0-based) of each page.
 std::vector<std::pair<int, int>> form_pages(int fields);
 
+// Under a relation a memo row shows its label followed by this text and
+// has no entry.
+inline constexpr const char* kMemoRowText = " <Memo>";
+
 struct PageLayout {
     int widest = 0;   // widest entry width
     int longest = 0;  // longest trimmed field name
     int bottom = 0;   // window rows row .. row + n + 2
-    int right = 0;    // column + 4 + widest + longest
+    int left = 0;     // the form's column, unless the window must move left
+    int right = 0;    // left + 4 + widest + longest
 };
-PageLayout page_layout(const std::vector<xb::FieldInfo>& fields, int first, int last, int row, int col);
+// The last screen column a page window may use: its shadow takes the one
+// beyond it.
+inline constexpr int kFormLastColumn = 78;
+// relation: memo rows show kMemoRowText, so they need room for it (6, not
+// the entry's 3). The combined list's names ("Kunden->Strasse") make a page
+// wider than the table's own fields can; a page that would pass
+// kFormLastColumn moves left so its frame stays on the screen.
+PageLayout page_layout(const std::vector<xb::FieldInfo>& fields, int first, int last, int row, int col,
+                       bool relation = false);
 // "NAME:" cut or padded to longest + 1.
 std::string form_label(const std::string& name, int longest);
 // The bottom frame text: code 16, the number, ". Datensatz" (". Satz" when

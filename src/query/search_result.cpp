@@ -1,10 +1,15 @@
 #include "query/search_result.h"
 
+#include <algorithm>
+
+#include "app/relation.h"
 #include "browse/browser.h"
+#include "query/search_rules.h"
 #include "app/engine.h"
 #include "runtime/value/cp437.h"
 #include "tables/file_helpers.h"
 #include "tables/table_helpers.h"
+#include "tables/table_maker.h"
 #include "ui/dialog.h"
 
 namespace karteo {
@@ -12,6 +17,14 @@ namespace karteo {
 using namespace xb::literals;
 
 std::string result_table_name(App& app) { return app.globals()._dir + "_temp.dbf"; }
+
+namespace {
+
+// The memo file a result table with memo fields has beside it; it goes
+// with the table, or the search would leave it behind.
+std::string result_memo_name(App& app) { return app.globals()._dir + "_temp.dbt"; }
+
+}  // namespace
 
 SearchResult::SearchResult(App& app) : app_(app), snr_(workspace(app).current_number()) {}
 
@@ -36,45 +49,58 @@ bool SearchResult::open() {
     }
     const std::string name = result_table_name(app_);
     note_scratch_file(app_, xb::cp437_upper_text(name));
-    // The relation's combined field list (relations) builds the table from
-    // a structure table instead, its fields of the related table named
-    // "_" + field (result_field_name) and filled from alias->field; without
-    // a relation the structure is the searched table's.
-    app_.rt().guarded([&] { ws.current().copy_structure(g._dir + "_TEMP"); });
+    note_scratch_file(app_, xb::cp437_upper_text(result_memo_name(app_)));
+    const bool relation = g._relok;
+    // The source of each result field, in the searched area or, for a
+    // field of the related table, in the child's area through the relation.
+    std::vector<xb::FieldInfo> structure;
+    sources_.clear();
+    if (relation) {
+        const std::vector<RelField> combined = field_list(app_);
+        structure = result_structure(combined);
+        for (const auto& f : combined) sources_.push_back(resolve_field(app_, f.name));
+    }
+    xb::WorkArea& searched = ws.area(snr_);
+    if (!relation) app_.rt().guarded([&] { searched.copy_structure(g._dir + "_TEMP"); });
     ws.select(0);
     snr1_ = ws.current_number();
     try {
+        // The combined list: through the structure table _temp1.dbf, closed
+        // and erased once _temp.dbf is made from it.
+        if (relation) make_table(app_, name, "_temp1.dbf", structure, searched.code_page_mark());
         usenet(app_, name, false);
     } catch (...) {
         snr1_ = 0;
         ws.select(snr_);
         throw;
     }
-    g._ranz1 = ws.current().field_count();
-    // Fields copied by name: the source field of each result field.
-    map_.clear();
-    for (int i = 0; i < g._ranz1; ++i) map_.push_back(ws.area(snr_).field_index(ws.current().field(i).name));
+    xb::WorkArea& result = ws.current();
+    if (!relation) {
+        // Fields copied by name.
+        g._ranz1 = result.field_count();
+        for (int i = 0; i < g._ranz1; ++i)
+            sources_.push_back({&searched, searched.field_index(result.field(i).name)});
+    }
     ws.select(snr_);
     return true;
 }
 
 void SearchResult::copy_current() {
-    auto& g = app_.globals();
     auto& ws = workspace(app_);
-    xb::WorkArea& from = ws.area(snr_);
     xb::WorkArea& to = ws.area(snr1_);
     ws.select(snr1_);
     appendnet(app_);
     ws.select(snr_);
     app_.rt().guarded([&] {
         xb::Value v;
-        for (int i = 0; i < g._ranz1 && i < static_cast<int>(map_.size()); ++i) {
-            const int src = map_[static_cast<std::size_t>(i)];
-            if (src < 0) continue;
+        const int fields = std::min(to.field_count(), static_cast<int>(sources_.size()));
+        for (int i = 0; i < fields; ++i) {
+            const FieldRef& src = sources_[static_cast<std::size_t>(i)];
+            if (!src.area || src.index < 0 || !src.area->used()) continue;
             if (to.field(i).type == 'M') {
-                to.put(i, xb::Value::memo(from.memo(src)));
+                to.put(i, xb::Value::memo(src.area->memo(src.index)));
             } else {
-                from.get(src, v);
+                src.area->get(src.index, v);
                 to.put(i, v);
             }
         }
@@ -102,6 +128,7 @@ void SearchResult::drop_table() {
     try {
         ws.area(snr1_).close();
         filesystem(app_).erase(result_table_name(app_));
+        filesystem(app_).erase(result_memo_name(app_));
     } catch (...) {
         // Unwinding from the error that ended the search: that one counts.
     }
@@ -120,13 +147,13 @@ void show_search_result(App& app, int snr, int snr1) {
     } catch (...) {
         g._relok = relok;
         ws.area(snr1).close();
-        del(app, result_table_name(app));
+        if (del(app, result_table_name(app))) filesystem(app).erase(result_memo_name(app));
         ws.select(snr);
         throw;
     }
     g._relok = relok;
     ws.area(snr1).close();
-    del(app, result_table_name(app));
+    if (del(app, result_table_name(app))) filesystem(app).erase(result_memo_name(app));
     ws.select(snr);
 }
 

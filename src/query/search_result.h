@@ -1,6 +1,10 @@
 // The result table of the searches: _DIR + "_temp.dbf" with the structure
 // of the searched table, opened in the first free work area, one record
-// per hit, browsed read-only and then closed and erased.
+// per hit, browsed read-only and then closed and erased. Under a relation
+// the table holds the combined field list instead (result_structure: the
+// related table's fields as "_" + field), made through the structure table
+// _DIR + "_temp1.dbf", and the related fields are copied from the child
+// record the relation points at (empty when there is none).
 //
 // The count box ("Die Suche läuft gerade..." / "Gefunden:") shows while the
 // hits are copied, _FUNDANZ after "Gefunden:" at (13, 44), the screen shown
@@ -14,6 +18,7 @@
 
 #include "runtime/db/workspace.h"
 #include "app/app.h"
+#include "app/relation.h"
 #include "ui/message_box.h"
 
 namespace karteo {
@@ -47,7 +52,7 @@ private:
     App& app_;
     int snr_ = 0, snr1_ = 0;  // _SNR, _SNR1
     long fundanz_ = 0;
-    std::vector<int> map_;
+    std::vector<FieldRef> sources_;  // the source of each result field
     bool box_open_ = false;
     bool kept_ = false;
     WinData box_;

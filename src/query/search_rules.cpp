@@ -1,5 +1,6 @@
 #include "query/search_rules.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "runtime/console/keys.h"
@@ -71,6 +72,16 @@ std::string result_field_name(const std::string& listed) {
     const std::size_t arrow = listed.find("->");
     if (arrow == std::string::npos) return listed;
     return "_" + listed.substr(arrow + 2);
+}
+
+std::vector<xb::FieldInfo> result_structure(const std::vector<RelField>& combined) {
+    std::vector<xb::FieldInfo> out;
+    auto taken = [&](const std::string& n) {
+        return std::any_of(out.begin(), out.end(), [&](const xb::FieldInfo& f) { return f.name == n; });
+    };
+    for (const auto& f : combined)
+        out.push_back({free_column_name(xb::cp437_upper_text(result_field_name(f.name)), taken), f.type, f.length, f.decimals, 0});
+    return out;
 }
 
 const DeleteTexts& delete_texts(bool recall) {

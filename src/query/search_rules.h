@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/relation_state.h"
 #include "runtime/db/workspace.h"
 
 namespace karteo {
@@ -66,6 +67,14 @@ std::string phonetic_continuation(const std::string& field, const std::string& c
 // "_" + the part after "->" for a field of the related table, the name
 // itself otherwise.
 std::string result_field_name(const std::string& listed);
+// The result table's fields under a relation, one per entry of the combined
+// list in its order: result_field_name in upper case with the entry's type,
+// length and decimals. A name longer than ten characters ("_" + a
+// ten-letter child field) is cut to ten, and one that an earlier field
+// already has ("_NAME" of the parent and of the child, two long names cut
+// alike) gets a number at its end (free_column_name), so that the table can
+// be created and every field keeps its own column.
+std::vector<xb::FieldInfo> result_structure(const std::vector<RelField>& combined);
 
 // ---- delete and recall --------------------------------------------------------
 

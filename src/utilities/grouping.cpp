@@ -23,7 +23,7 @@
 #include "ui/window.h"
 #include "output/name_checks.h"
 #include "utilities/statistics_rules.h"
-#include "utilities/table_maker.h"
+#include "tables/table_maker.h"
 
 namespace karteo {
 

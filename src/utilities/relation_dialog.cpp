@@ -18,7 +18,7 @@
 #include "ui/status.h"
 #include "ui/window.h"
 #include "utilities/relation_rules.h"
-#include "utilities/table_maker.h"
+#include "tables/table_maker.h"
 #include "utilities/table_search.h"
 
 namespace karteo {

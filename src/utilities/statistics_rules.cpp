@@ -66,9 +66,7 @@ std::vector<xb::FieldInfo> group_columns(int group_len, const std::vector<RelFie
         return std::any_of(out.begin(), out.end(), [&](const xb::FieldInfo& f) { return f.name == n; });
     };
     for (const auto& f : numeric) {
-        std::string name = f.child ? ("R" + f.field).substr(0, 10) : xb::upper(f.field);
-        const std::string base = name.size() >= 10 ? name.substr(0, 9) : name;
-        for (int digit = 1; taken(name) && digit <= 9; ++digit) name = base + static_cast<char>('0' + digit);
+        const std::string name = free_column_name(f.child ? "R" + f.field : xb::upper(f.field), taken);
         out.push_back({name, 'N', f.length + 4, f.decimals, 0});
     }
     return out;

@@ -3,6 +3,8 @@
 // the result field names and the decisions of the replace lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "query/search_rules.h"
 #include "runtime/console/keys.h"
 
@@ -49,6 +51,46 @@ TEST(SearchRules, ContinuationConditions) {
 TEST(SearchRules, ResultFieldOfTheRelatedTableGetsAnUnderscore) {
     EXPECT_EQ(result_field_name("NAME"), "NAME");
     EXPECT_EQ(result_field_name("ORTE->PLZ"), "_PLZ");
+}
+
+TEST(SearchRules, ResultStructureUnderARelationKeepsEveryFieldInItsOwnColumn) {
+    struct Case {
+        std::vector<RelField> combined;
+        std::vector<std::string> names;
+    };
+    auto parent = [](const char* n) { return RelField{n, 'C', 5, 0, false, n}; };
+    auto child = [](const std::string& f) { return RelField{"Kunden->" + f, 'N', 6, 2, true, f}; };
+    const Case cases[] = {
+        // Plain: the parent's names, "_" + the child's.
+        {{parent("Kundnr"), parent("Name"), child("Name"), child("Ort")}, {"KUNDNR", "NAME", "_NAME", "_ORT"}},
+        // "_" + a ten-letter name is cut to ten; a second one cut alike gets
+        // a digit in place of its last character.
+        {{child("Strassenna"), child("Strassennr")}, {"_STRASSENN", "_STRASSEN1"}},
+        // A parent field already named "_NAME".
+        {{parent("_name"), child("Name")}, {"_NAME", "_NAME1"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        const auto structure = result_structure(c.combined);
+        for (std::size_t i = 0; i < structure.size(); ++i) {
+            names.push_back(structure[i].name);
+            EXPECT_EQ(structure[i].type, c.combined[i].type);
+            EXPECT_EQ(structure[i].length, c.combined[i].length);
+            EXPECT_EQ(structure[i].decimals, c.combined[i].decimals);
+        }
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST(SearchRules, FreeColumnNameNumbersEveryClash) {
+    std::vector<std::string> taken;
+    auto in_use = [&](const std::string& n) { return std::find(taken.begin(), taken.end(), n) != taken.end(); };
+    for (int i = 0; i < 11; ++i) taken.push_back(free_column_name("ABCDEFGHIJK", in_use));
+    EXPECT_EQ(taken[0], "ABCDEFGHIJ");
+    EXPECT_EQ(taken[1], "ABCDEFGHI1");
+    EXPECT_EQ(taken[9], "ABCDEFGHI9");
+    EXPECT_EQ(taken[10], "ABCDEFGH10");
+    EXPECT_EQ(free_column_name("ORT", in_use), "ORT");
 }
 
 TEST(SearchRules, ReplaceLineVerdicts) {

@@ -54,6 +54,30 @@ TEST(RecordFormRules, PagesLabelsAndMarker) {
     EXPECT_EQ(record_marker(12, narrow), "\x10" "12. Satz\x11");
 }
 
+TEST(RecordFormRules, PagesUnderARelation) {
+    struct Case {
+        std::vector<xb::FieldInfo> fields;
+        bool relation;
+        int widest, left, right;
+    };
+    const Case cases[] = {
+        // A memo row shows " <Memo>" under a relation: room for "<Memo>".
+        {{{"A", 'L', 1, 0, 0}, {"NOTIZ", 'M', 10, 0, 0}}, false, 3, 25, 25 + 4 + 3 + 5},
+        {{{"A", 'L', 1, 0, 0}, {"NOTIZ", 'M', 10, 0, 0}}, true, 6, 25, 25 + 4 + 6 + 5},
+        // The combined list's long names: a page that would pass column 78
+        // moves left by as much.
+        {{{"Kundennr", 'N', 6, 0, 0}, {"Kundendb->Strassenna", 'C', 40, 0, 0}}, true, 32, 22, 78},
+        {{{"Kundendb->Ort", 'C', 20, 0, 0}}, true, 22, 25, 25 + 4 + 22 + 13},
+    };
+    for (const Case& c : cases) {
+        const PageLayout l = page_layout(c.fields, 0, static_cast<int>(c.fields.size()), 8, 25, c.relation);
+        EXPECT_EQ(l.widest, c.widest) << c.fields.back().name;
+        EXPECT_EQ(l.left, c.left) << c.fields.back().name;
+        EXPECT_EQ(l.right, c.right) << c.fields.back().name;
+        EXPECT_EQ(l.right - l.left, 4 + l.widest + l.longest);
+    }
+}
+
 TEST(StructureEditorRules, EditableCellsSizesCycleAndSequence) {
     // column, type, new table, trotzdem -> editable
     const struct {

@@ -76,6 +76,8 @@ TEST(QuerySearch, SequentialSearchMatchingEveryRecordCopiesThemAllAndErasesTheRe
     s.press(key::esc);
     EXPECT_EQ(s.row_of("DATEI: _TEMP.DBF"), -1) << s.dump();
     EXPECT_FALSE(result_file_exists(s));
+    // The table has a memo field: its memo file goes with it.
+    EXPECT_FALSE(file_exists(s, "_TEMP.DBT"));
     auto& area = workspace(*app.load()).current();
     EXPECT_EQ(area.alias(), "KUNDEN");
     EXPECT_EQ(area.recno(), 1u);

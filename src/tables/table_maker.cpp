@@ -1,4 +1,4 @@
-#include "utilities/table_maker.h"
+#include "tables/table_maker.h"
 
 #include "app/engine.h"
 #include "tables/file_helpers.h"
