@@ -1,7 +1,10 @@
 #include "query/search_dialog.h"
 
+#include <optional>
+
 #include "app/engine.h"
 #include "app/recovery.h"
+#include "app/relation.h"
 #include "query/builder_rules.h"
 #include "query/chunked_scan.h"
 #include "query/expression_builder.h"
@@ -81,18 +84,28 @@ bool accepted(App& app, SearchDialog& d, SearchResult& result) {
 // The drive test before the result table was declined.
 struct Declined {};
 
-// The field list of the index and phonetic searches; the picked field's
-// index in the structure, or -1 (Esc).
-int pick_search_field(App& app, MenuContext& menu, const SearchDialog& d, bool phonetic) {
+// The fields the index and phonetic searches offer: under a relation the
+// combined list, a child field named "alias->field" (the index built on it
+// follows the relation), else the table's own.
+std::vector<xb::FieldInfo> search_fields(App& app) {
+    if (!app.globals()._relok) return workspace(app).current().structure();
+    std::vector<xb::FieldInfo> out;
+    for (const RelField& f : field_list(app)) out.push_back({f.name, f.type, f.length, f.decimals, 0});
+    return out;
+}
+
+// The field list of the index and phonetic searches; the picked field, or
+// nothing (Esc).
+std::optional<xb::FieldInfo> pick_search_field(App& app, MenuContext& menu, const SearchDialog& d, bool phonetic) {
     auto& g = app.globals();
     auto& con = app.console();
-    auto& area = workspace(app).current();
-    const auto fields = area.structure();
+    const auto fields = search_fields(app);
     SearchListGeometry geo;
     const int heading = menu._umnr > 0 ? menu._umnr : 3;
     geo.z2 = g._mzeile + g._umenwahl + 2;
     geo.s2 = g._mspalte[heading] + 15;
     geo.relation = g._relok;
+    geo.keep_on_screen();
     std::vector<std::string> rows;
     std::vector<bool> selectable;
     for (const auto& f : fields) {
@@ -114,8 +127,8 @@ int pick_search_field(App& app, MenuContext& menu, const SearchDialog& d, bool p
                                  selectable);
     rest_scree(app, geo.top(), geo.left(), geo.bottom(), geo.right(), saved);
     clear_hot_spots(app);
-    if (choice <= 0 || !selectable[static_cast<std::size_t>(choice - 1)]) return -1;
-    return choice - 1;
+    if (choice <= 0 || !selectable[static_cast<std::size_t>(choice - 1)]) return std::nullopt;
+    return fields[static_cast<std::size_t>(choice - 1)];
 }
 
 // The value input of the index and phonetic searches (algorithm 3, steps 8
@@ -300,10 +313,10 @@ bool sucheindex(App& app, MenuContext& menu, SearchDialog& d) {
     ColourGuard keep(app);
     d.filterok = false;
     d.snr = d.snr1 = 0;
-    const int picked = pick_search_field(app, menu, d, false);
-    if (picked < 0) return true;
+    const auto picked = pick_search_field(app, menu, d, false);
+    if (!picked) return true;
     auto& area = workspace(app).current();
-    d.field = area.field(picked);
+    d.field = *picked;
     d.such1 = continuation_start(d.field.name, false);
     d.hoch = search_quote(d.field.type);
     if (!drive_read(app)) return false;
@@ -345,7 +358,7 @@ bool suchesound(App& app, MenuContext& menu, SearchDialog& d) {
     d.snr = d.snr1 = 0;
     auto& area = workspace(app).current();
     bool any_text = false;
-    for (const auto& f : area.structure()) any_text = any_text || f.type == 'C';
+    for (const auto& f : search_fields(app)) any_text = any_text || f.type == 'C';
     for (int i = 1; i <= 4; ++i) g._mpos[i] = -1;
     unbind_mouse_key(app);
     if (!any_text) {
@@ -353,9 +366,9 @@ bool suchesound(App& app, MenuContext& menu, SearchDialog& d) {
         notice(app, {"Die aktuelle Tabelle besitzt kein Zeichenfeld!", "Eine phonetische Suche ist daher nicht möglich!"_cp});
         return true;
     }
-    const int picked = pick_search_field(app, menu, d, true);
-    if (picked < 0) return true;
-    d.field = area.field(picked);
+    const auto picked = pick_search_field(app, menu, d, true);
+    if (!picked) return true;
+    d.field = *picked;
     d.such1 = continuation_start(d.field.name, true);
     d.hoch.clear();
 

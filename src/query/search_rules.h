@@ -33,6 +33,11 @@ struct SearchListGeometry {
     int list_left() const { return s2 - 3; }
     int list_bottom() const { return z2 + 4; }
     int list_right() const { return s2 + (relation ? 38 : 29); }
+    // The combined list's wider window under the rightmost headings would
+    // pass column 79: it moves left by as much.
+    void keep_on_screen() {
+        if (right() > 79) s2 -= right() - 79;
+    }
 };
 inline constexpr int search_name_width = 21;
 

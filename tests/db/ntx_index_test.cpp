@@ -369,6 +369,24 @@ TEST_F(NtxIndexTest, ReindexRebuildsFromTheStoredKey) {
     EXPECT_EQ(area().recno(), 2u);  // blank name first
 }
 
+// A key naming the child's field is taken on the child record the
+// relation points at, record by record, as a user walking the table sees it.
+TEST_F(NtxIndexTest, AKeyOfTheRelatedTableFollowsTheRelation) {
+    make_table({{"A", 3, 0}, {"B", 1, 0}, {"C", 2, 0}, {"D", 9, 0}}, "PARENT");
+    ws_->select(2);
+    make_table({{"Zulu", 1, 0}, {"Alfa", 2, 0}, {"Mike", 3, 0}}, "CHILD");
+    index_on(*ws_, 2, "NUM", "CHILD");
+    ws_->select(1);
+    area().set_relation("NUM", "CHILD");
+    ws_->area(2).go_to(2);  // the child stands elsewhere before the build
+    index_on(*ws_, 1, "CHILD->NAME", "BYCHILD");
+    // "D" has no child: its key is the blank name, first.
+    EXPECT_EQ(walk(), (std::vector<std::uint32_t>{4, 3, 1, 2}));
+    // The relation still points where the parent stands.
+    area().go_to(1);
+    EXPECT_EQ(ws_->area(2).recno(), 3u);
+}
+
 TEST_F(NtxIndexTest, RelationSeeksTheParentKeyInTheIndexedChild) {
     make_table({{"Meier", 1, 0}, {"Kurz", 2, 0}, {"Abel", 3, 0}}, "PARENT");
     ws_->select(2);

@@ -34,6 +34,28 @@ TEST(SearchRules, InputWindowMovesRightForShortFields) {
     }
 }
 
+TEST(SearchRules, TheFieldListWindowStaysOnTheScreen) {
+    struct Case {
+        int s2;
+        bool relation;
+        int left, right;
+    } cases[] = {
+        {39, false, 34, 72},  // fits as it is
+        {39, true, 32, 79},   // the combined list moves left by 2
+        {46, false, 41, 79},  // just fits
+        {50, false, 41, 79},
+    };
+    for (const Case& c : cases) {
+        SearchListGeometry g;
+        g.s2 = c.s2;
+        g.relation = c.relation;
+        g.keep_on_screen();
+        EXPECT_EQ(g.left(), c.left) << c.s2 << " " << c.relation;
+        EXPECT_EQ(g.right(), c.right) << c.s2 << " " << c.relation;
+        EXPECT_LE(g.list_right(), 78);
+    }
+}
+
 TEST(SearchRules, ContinuationConditions) {
     EXPECT_EQ(index_continuation("NAME      ", 'C', "Huber", 8), "NAME = 'Huber   '");
     EXPECT_EQ(index_continuation("BETRAG", 'N', "12", 4), "BETRAG = 12  ");

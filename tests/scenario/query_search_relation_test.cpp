@@ -103,3 +103,29 @@ TEST(QuerySearchRelation, AConditionOnAChildFieldFindsThroughTheRelation) {
     EXPECT_TRUE(app.load()->globals()._relok);
     EXPECT_FALSE(file_exists(s, "_TEMP.DBF"));
 }
+
+// The index search offers the child's fields too; the index is built on
+// "alias->field" and so follows the relation.
+TEST(QuerySearchRelation, TheIndexSearchFindsByAChildField) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [](App& a) { make_orders_and_customers(a); }, &app);
+    set_relation_by_menu(s);
+    for (int i = 0; i < 2; ++i) s.press(key::left);
+    s.press('i');
+    const int row = s.row_of("KUNDEN->NAME           C  10   0");
+    ASSERT_GE(row, 0) << s.dump();
+    // The wider window stays on the screen, its shadow in the last column.
+    EXPECT_EQ(s.char_at(row, 78), 0xB3) << s.dump();
+    s.press(key::down);
+    s.press(key::down);
+    s.press(key::enter);  // BESTNR, KUNDNR, (NOTIZ cannot be chosen), KUNDEN->NAME
+    s.type("Meier");
+    s.press(key::enter);
+    ASSERT_GE(s.row_of("DATEI: _TEMP.DBF"), 0) << s.dump();
+    EXPECT_EQ(rows(workspace(*app.load()).current()),
+              (std::vector<std::string>{"10|1|eilig|Meier|WIEN|Stammkunde"}));
+    s.press(key::esc);
+    EXPECT_TRUE(app.load()->globals()._relok);
+    EXPECT_FALSE(file_exists(s, "_TEMP.DBF"));
+}

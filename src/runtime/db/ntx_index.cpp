@@ -375,7 +375,7 @@ std::uint64_t index_on(Workspace& ws, int area, std::string_view key, std::strin
         // The first record (or the blank record of an empty table) fixes the
         // key's type and size.
         if (a.lastrec() > 0)
-            a.load_for_index(1);
+            a.load_for_index(1, !expr.parallel_safe(area));
         else
             a.go_to(1);
         KeySpec spec = ntx::key_spec_for(expr.eval(ws.env()));

@@ -53,8 +53,10 @@ void collect_in_order(Workspace& ws, int area, const Expression& key, const KeyS
     const std::uint32_t n = a.lastrec();
     sorter.expect(n);
     std::uint32_t kept = 0;
+    // A key reading another area reads it where the relations put it.
+    const bool follow = !key.parallel_safe(area);
     for (std::uint32_t r = 1; r <= n; ++r) {
-        a.load_for_index(r);
+        a.load_for_index(r, follow);
         if (skip_deleted && a.deleted()) continue;
         encode_key(spec, key.eval(ws.env()), buf.data());
         sorter.add(buf.data(), skip_deleted ? ++kept : r);

@@ -555,7 +555,10 @@ void WorkArea::skip_any(long n) {
     sync_children();
 }
 
-void WorkArea::load_for_index(std::uint32_t r) { raw_move(r); }
+void WorkArea::load_for_index(std::uint32_t r, bool follow_relations) {
+    raw_move(r);
+    if (follow_relations) sync_children();
+}
 
 std::size_t WorkArea::read_for_index(std::uint32_t first, std::uint32_t n, char* out) const {
     return table_ ? table_->read_span(first, n, out) : 0;

@@ -219,9 +219,11 @@ public:
     void set_order(int n);  // SET ORDER TO n (0 = natural order)
     IndexOrder* controlling() const { return controlling_ ? orders_[controlling_ - 1].get() : nullptr; }
     // For index implementations: stand on recno (1..LASTREC) without
-    // filter, relations or order movement, so that a key expression can be
-    // evaluated on it. The caller restores the position with go_to().
-    void load_for_index(std::uint32_t recno);
+    // filter or order movement, so that a key expression can be evaluated
+    // on it; with follow_relations the related areas are moved too, for a
+    // key that names their fields. The caller restores the position with
+    // go_to().
+    void load_for_index(std::uint32_t recno, bool follow_relations = false);
     // For index builds that read on several threads: records [first,
     // first + n) of 1..LASTREC straight from the table file into out, after
     // flush(). Several threads may call it at once while nothing changes
