@@ -169,9 +169,13 @@ int pick_list(App& app, int top, int left, int bottom, int right, const std::vec
     const int m1 = g._mpos[1], m2 = g._mpos[2], m3 = g._mpos[3];
     // _FILTCHOIC is the list's callback, not the procedure that waits: the
     // list's own caller names the wait (the help keys of the lists).
+    // Mode 4 comes once before the list reads a key, then after each key:
+    // the first call must not see the key that opened the list.
+    bool key_read = false;
     auto callback = [&](int mode, int item, int row) {
         xb::Proc p(app.rt(), "_FILTCHOIC");
-        CallbackKey in = mode == 3 ? last_input(app) : CallbackKey{};
+        CallbackKey in = mode == 3 || (mode == 4 && key_read) ? last_input(app) : CallbackKey{};
+        if (mode == 4) key_read = true;
         CallbackAnswer a = filtchoice_answer(m1, m2, m3, mode, item, row, static_cast<int>(items.size()),
                                              selectable, in);
         if (a.set_neupos) neupos = a.neupos;

@@ -89,6 +89,12 @@ CallbackAnswer filtchoice_answer(int mpos1, int mpos2, int mpos3, int mode, int 
         case 1: return keys({xb::key::ctrl_pgdn});
         case 2: return keys({xb::key::ctrl_pgup});
         case 3: break;
+        case 4:
+            // Nothing to choose: without a way out the list would hold the
+            // user for good.
+            if (in.key == xb::key::esc || (in.key == xb::key::mouse && in.left_button && at(in, mpos1, mpos2)))
+                return clicked(0);
+            return code(achoice_continue);
         default: return code(achoice_continue);
     }
     switch (in.key) {

@@ -80,6 +80,9 @@ CallbackAnswer achoice_answer(const ChooserGeometry& g, bool dbf_list, int mode,
 
 // _FILTCHOIC: mpos1/mpos2 the close box, mpos3 the scroll-up marker row;
 // selectable: the caller's flags (empty = all selectable), 1-based items.
+// In mode 4 (no item can be chosen, e.g. a field list of memo fields only)
+// Esc and a click on the close box still leave the list, with in the key
+// read since the list opened (key 0 before the first).
 CallbackAnswer filtchoice_answer(int mpos1, int mpos2, int mpos3, int mode, int item, int row,
                                  int count, const std::vector<bool>& selectable,
                                  const CallbackKey& in);

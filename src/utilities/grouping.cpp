@@ -71,13 +71,20 @@ void browse_groups(App& app) {
     usenet(app, g._dir + "GROUPS.DBF", true);
     const std::string dateiname = g.dateiname;
     const bool relok = g._relok;
+    // The status rows describe the table browsed: GROUPS.DBF has no
+    // filter, sort or index of its own, whatever the parent has.
+    const bool filteron = g._filteron, sorton = g._sorton, indexon = g._indexon;
     g.dateiname = "GROUPS.DBF";
     g._relok = false;
+    g._filteron = g._sorton = g._indexon = false;
     _aktdbfdat(app, g._fmenline, 1);
     BrowseHints hints{{10, 32, 53}, {"<EINFG>~-Satz einf.", "<ENTF>~-Satz entf.", "<ALT+S>/<S>~-Suche"},
                       g._fbrowse, g._fnwin};
     dbfbrowse(app, 6, 5, 19, 77, g._fnwin, true, true, &hints);
     g._relok = relok;
+    g._filteron = filteron;
+    g._sorton = sorton;
+    g._indexon = indexon;
     ws.current().close();
     g.dateiname = dateiname;
     _aktdbfdat(app, g._fmenline, 1);

@@ -124,6 +124,38 @@ TEST(QueryBuilder, MemoFieldsAreListedButNotSelectable) {
     EXPECT_EQ(s.column_of(13, "AKTIV"), kFieldCol) << s.dump();
 }
 
+TEST(QueryBuilder, AFieldListWithNothingToChooseClosesWithEscAndTheBuilderAfterIt) {
+    // Only memo fields: "Feldname" lists them, none can be taken. Esc (or
+    // the close box) must leave that list, and Esc then the builder.
+    for (bool mouse : {false, true}) {
+        Scenario s;
+        s.set_mouse(true);
+        std::atomic<App*> app{nullptr};
+        start_menu(s, [](App& a) {
+            workspace(a).create_table("NOTIZEN.DBF", {{"TEXT", 'M', 10, 0, 0}, {"ANHANG", 'M', 10, 0, 0}});
+            usenet(a, "NOTIZEN.DBF", true);
+            appendnet(a);
+            a.globals().dateiname = "NOTIZEN.DBF";
+        }, &app);
+        open_dialog(s, 'f');
+        s.press(key::f1);
+        s.press(key::enter);  // Feldname
+        ASSERT_GE(s.row_of("TEXT          M  10   0"), 0) << s.dump();
+        s.press(key::enter);  // nothing to take: the list stays
+        EXPECT_GE(s.row_of("TEXT          M  10   0"), 0) << s.dump();
+        if (mouse)
+            s.click(6, 13);  // the field list's close box
+        else
+            s.press(key::esc);
+        EXPECT_EQ(s.row_of("TEXT          M  10   0"), -1) << mouse << s.dump();
+        EXPECT_GE(s.row_of(" Feldname   "), 0) << mouse << s.dump();
+        s.press(key::esc);
+        EXPECT_EQ(s.row_of(" Feldname   "), -1) << mouse << s.dump();
+        EXPECT_GE(s.row_of("Filterbedingung:"), 0) << s.dump();
+        EXPECT_EQ(app.load()->globals()._proz_, "Pf1");
+    }
+}
+
 TEST(QueryBuilder, MouseOpensTheBuilderAtTheMarkerAndPicksRows) {
     Scenario s;
     s.set_mouse(true);

@@ -175,6 +175,38 @@ TEST(UtilitiesStatistics, GroupsAsTheDefinitionGivesThem) {
     }
 }
 
+// The status rows name GROUPS.DBF while it is browsed, without the filter
+// and sort state of the grouped table; that table's state comes back after.
+TEST(UtilitiesStatistics, TheGroupBrowserShowsTheGroupTablesOwnStatus) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [&](App& a) {
+        open_zahlen(a, {{1, "Wien", 9020, 2020, 1, 2}, {2, "Graz", 1010, 2020, 1, 2}, {0, "Linz", 4020, 2020, 1, 2}});
+        workspace(a).current().set_filter("WERT > 0");
+        a.globals()._filteron = true;
+        a.globals()._anzfilter = 2;
+        a.globals()._sorton = true;
+        _aktdbfdat(a, a.globals()._fmenline, 1);
+    }, &app);
+    EXPECT_NE(s.row_text(23).find("Aktuelle Tabelle: ZAHLEN.DBF (gefiltert & sortiert)◄"), std::string::npos) << s.dump();
+    statistik(s);
+    s.press('g');
+    s.type("ORT");
+    s.press(key::enter);
+    ASSERT_GE(s.row_of("DATEI: GROUPS.DBF"), 0) << s.dump();
+    EXPECT_NE(s.row_text(23).find("Aktuelle Tabelle: GROUPS.DBF◄"), std::string::npos) << s.dump();
+    EXPECT_LT(s.row_of("gefiltert"), 0) << s.dump();
+    EXPECT_LT(s.row_of("Gefilterte Anzahl"), 0) << s.dump();
+    EXPECT_GE(s.row_of("Anzahl: 2"), 0) << s.dump();  // the two groups the filter lets through
+    s.press(key::esc);
+    EXPECT_NE(s.row_text(23).find("Aktuelle Tabelle: ZAHLEN.DBF (gefiltert & sortiert)◄"), std::string::npos) << s.dump();
+    App& a = *app.load();
+    EXPECT_EQ(groups_of(a), (std::vector<std::string>{"Graz|1|2|1010", "Wien|1|1|9020"}));
+    EXPECT_TRUE(a.globals()._filteron);
+    EXPECT_TRUE(a.globals()._sorton);
+    EXPECT_EQ(workspace(a).current().filter_text(), "WERT > 0");
+}
+
 TEST(UtilitiesStatistics, BadDefinitionsAreRefusedAndTheDialogAsksAgain) {
     // Also with the table in _DIR, away from the current directory.
     for (std::string dir : {"", "DATEN\\"})

@@ -97,6 +97,29 @@ TEST(FiltchoiceCallback, IgnoresUnknownKeysAndNonSelectableItems) {
     EXPECT_EQ(filtchoice_answer(m1, m2, m3, 3, 1, 0, 5, {}, click(7, 24)).code, 2);  // column 14 of the row
 }
 
+TEST(FiltchoiceCallback, AListWithNothingToChooseStillCloses) {
+    const int m1 = 4, m2 = 10, m3 = 9;
+    const std::vector<bool> none(5, false);
+    struct Case {
+        CallbackKey in;
+        int code;
+    } cases[] = {
+        {CallbackKey{}, 2},           // before the first key
+        {key(xb::key::enter), 2},     // nothing to take
+        {key('x'), 2},
+        {click(7, 12), 2},            // an item that cannot be chosen
+        {key(xb::key::esc), 0},
+        {click(4, 10), 0},            // the close box
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.key);
+        CallbackAnswer a = filtchoice_answer(m1, m2, m3, 4, 1, 0, 5, none, c.in);
+        EXPECT_EQ(a.code, c.code);
+        EXPECT_EQ(a.set_neupos, c.code == 0);
+        EXPECT_EQ(a.neupos, 0);
+    }
+}
+
 TEST(ViewchoiceCallback, LettersCloseTheList) {
     EXPECT_EQ(viewchoice_answer(6, 17, 3, key('a')).code, 0);
     EXPECT_EQ(viewchoice_answer(6, 17, 1, key(0)).keys, std::vector<int>{xb::key::ctrl_pgdn});

@@ -2,9 +2,11 @@
 // SET CENTURY, VAL-style reading, field bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "runtime/value/cp437.h"
 #include "runtime/value/settings.h"
@@ -199,6 +201,31 @@ TEST(ParseNumber, ReadsAsValDoes) {
         EXPECT_DOUBLE_EQ(parse_number(c.text, &dec), c.v);
         EXPECT_EQ(dec, c.dec);
     }
+}
+
+// The quick read of a field with known decimals is the very double of the
+// general one (sign of zero included), whatever the bytes hold.
+TEST(FieldBytes, QuickNumberIsTheGeneralOne) {
+    const char* texts[] = {"", "0", "-0", "-0.00", "-", ".", ".5", "5.", "12.50", "-12.5", "1e3", "+3", "- 3",
+                           " 9 9", "12a4", "***", "1.2.3", "\t7", "0.1", "0.7", "1.005", "99999.995", "0.0001",
+                           "9007199254740991", "9007199254740992", "9007199254740993", "-9007199254740993",
+                           "123456789012345678", "1234567890123456789", "0.000000000000000001", "00012.30"};
+    for (const char* t : texts)
+        for (int len = 1; len <= 20; ++len)
+            for (int dec = 0; dec <= std::min(len, 15); ++dec)
+                for (bool right : {true, false}) {
+                    std::string s(t);
+                    if (s.size() > static_cast<std::size_t>(len)) s.resize(static_cast<std::size_t>(len));
+                    const std::string pad(static_cast<std::size_t>(len) - s.size(), ' ');
+                    s = right ? pad + s : s + pad;
+                    const double general = number_from_field(s.data(), len);
+                    const double quick = number_from_field(s.data(), len, dec);
+                    EXPECT_EQ(std::signbit(general), std::signbit(quick)) << '"' << s << "\" dec " << dec;
+                    EXPECT_EQ(general, quick) << '"' << s << "\" dec " << dec;
+                }
+    EXPECT_EQ(number_from_field("  -12.50", 8, 2), -12.5);
+    EXPECT_EQ(number_from_field("    0.10", 8, 2), 0.1);
+    EXPECT_EQ(number_from_field(nullptr, 8, 2), 0);
 }
 
 TEST(FieldBytes, DecodeEachType) {

@@ -60,20 +60,30 @@ std::vector<Value> WorkArea::sum(const std::vector<std::string>& exprs, const Sc
     // eval() would read it, without building a Value per record.
     std::vector<const FieldRef*> fields;
     for (const auto& c : compiled) fields.push_back(c.numeric_field());
-    long n = scan(scope, [&] {
-        for (std::size_t i = 0; i < compiled.size(); ++i) {
-            if (const FieldRef* f = fields[i]) {
-                const char* rec = env.record_bytes(f->area);
-                totals[i] += number_from_field(rec ? rec + f->offset : nullptr, f->length);
-                decimals[i] = std::max(decimals[i], f->decimals);
-                continue;
+    auto add_field = [&](std::size_t i, const char* rec) {
+        const FieldRef& f = *fields[i];
+        totals[i] += number_from_field(rec ? rec + f.offset : nullptr, f.length, f.decimals);
+        decimals[i] = std::max(decimals[i], f.decimals);
+    };
+    // Fields of this table alone are added page by page from the cached
+    // records, in the same order, so the totals are the same doubles.
+    long n = 0;
+    const bool own = std::all_of(fields.begin(), fields.end(), [&](const FieldRef* f) { return f && f->area == number_; });
+    if (!own || !scan_bytes(scope, n, [&](const char* rec) {
+            for (std::size_t i = 0; i < fields.size(); ++i) add_field(i, rec);
+        }))
+        n = scan(scope, [&] {
+            for (std::size_t i = 0; i < compiled.size(); ++i) {
+                if (fields[i]) {
+                    add_field(i, env.record_bytes(fields[i]->area));
+                    continue;
+                }
+                Value v = compiled[i].eval(env);
+                if (v.type() != Type::N) throw Error(ErrorClass::Expression, "type mismatch").in("in SUM");
+                totals[i] += v.number_value();
+                decimals[i] = std::max(decimals[i], v.decimals());
             }
-            Value v = compiled[i].eval(env);
-            if (v.type() != Type::N) throw Error(ErrorClass::Expression, "type mismatch").in("in SUM");
-            totals[i] += v.number_value();
-            decimals[i] = std::max(decimals[i], v.decimals());
-        }
-    });
+        });
     if (counted) *counted = n;
     std::vector<Value> out;
     for (std::size_t i = 0; i < totals.size(); ++i)

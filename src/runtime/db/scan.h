@@ -109,5 +109,48 @@ long WorkArea::scan(const Scope& scope, Fn&& fn) {
     return done;
 }
 
+template <class Fn>
+bool WorkArea::scan_bytes(const Scope& scope, long& done, Fn&& fn) {
+    require_table();
+    if (scope.kind == Scope::Kind::Record || controlling_ || !relations_.empty()) return false;
+    Expression for_cond = detail::compile_cond(ws_, number_, scope.for_condition, "in FOR condition");
+    Expression while_cond = detail::compile_cond(ws_, number_, scope.while_condition, "in WHILE condition");
+    if (!while_cond.empty() || (!for_cond.empty() && for_cond.record_area() != number_)) return false;
+    if (!filter_.empty() && (filter_.record_area() != number_ || !filter_deps_.empty())) return false;
+    const bool deleted = ws_.settings().deleted;
+    const bool exact = ws_.settings().exact;
+    done = 0;
+    if (scope.kind == Scope::Kind::All) go_top();
+    if (eof_ || (scope.kind == Scope::Kind::Next && scope.count <= 0)) return true;
+    const std::uint32_t count = table_->count();
+    const std::size_t rl = table_->record_length();
+    long visited = 0;
+    std::uint32_t next = 0;  // where a NEXT scope stopped; 0: it ran to the end
+    for (std::uint32_t r = recno_; r <= count && !next;) {
+        std::uint32_t run = 0;
+        const char* p = table_->read_run(r, run);
+        for (std::uint32_t j = 0; j < run; ++j, p += rl) {
+            // SET DELETED and the filter hide records as skip() would; the
+            // record the scope starts on is taken as it stands, as in scan().
+            if (visited && ((deleted && *p == '*') || (!filter_.empty() && !filter_.test_record(p, exact)))) continue;
+            if (scope.kind == Scope::Kind::Next && visited >= scope.count) {
+                next = r + j;
+                break;
+            }
+            ++visited;
+            if (for_cond.empty() || for_cond.test_record(p, exact)) {
+                fn(p);
+                ++done;
+            }
+        }
+        r += run;
+    }
+    // Where scan() leaves the area: on the record after the last one
+    // visited, or at the end.
+    found_ = false;
+    bof_ = false;
+    raw_move(next);
+    return true;
+}
 
 }  // namespace xb

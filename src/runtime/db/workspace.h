@@ -299,6 +299,11 @@ private:
     void drop_last_appended();        // APPEND FROM SDF with a failed FOR
     void put_general(int index, const Value& v);  // put() beyond its common case
     template <class Fn> long scan(const Scope& scope, Fn&& fn);
+    // scan() straight on the cached record bytes, page by page, for work
+    // that needs nothing but those bytes: fn(rec) for each record taken.
+    // False, with nothing run, where what a record shows or whether it is
+    // taken needs more than its bytes; scan() does the work then.
+    template <class Fn> bool scan_bytes(const Scope& scope, long& done, Fn&& fn);
 
     Workspace& ws_;
     int number_;

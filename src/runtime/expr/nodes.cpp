@@ -1,6 +1,5 @@
 // The node kinds of a compiled expression.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -342,78 +341,6 @@ private:
     char kind_;
     NodePtr a_, b_;
 };
-
-// A numeric field's digits as an integer scaled by 10^decimals: "  123.45"
-// in N(8,2) is 12345. False when the bytes are not a plain number (then
-// the caller reads them the general way).
-bool scaled_field_number(const char* p, int len, int decimals, long long& out) {
-    const char* end = p + len;
-    // Numbers stand right-aligned: skip the leading blanks a word at a time.
-    while (end - p >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        w ^= 0x2020202020202020ull;
-        if (w) {
-            if constexpr (std::endian::native == std::endian::little) {
-                p += std::countr_zero(w) / 8;
-            } else {
-                p += std::countl_zero(w) / 8;
-            }
-            break;
-        }
-        p += 8;
-    }
-    while (p < end && *p == ' ') ++p;
-    bool negative = false;
-    if (p < end && *p == '-') {
-        negative = true;
-        ++p;
-    }
-    // The layout every writer uses: digits, then the point where the
-    // field's decimals put it. At most 18 digits, so m cannot overflow.
-    if (len <= 18 && decimals > 0) {
-        const char* dot = end - decimals - 1;
-        if (p <= dot && *dot == '.') {
-            long long v = 0;
-            const char* q = p;
-            for (; q < dot; ++q) {
-                unsigned d = static_cast<unsigned char>(*q) - '0';
-                if (d > 9) break;
-                v = v * 10 + d;
-            }
-            if (q == dot) {
-                for (++q; q < end; ++q) {
-                    unsigned d = static_cast<unsigned char>(*q) - '0';
-                    if (d > 9) break;
-                    v = v * 10 + d;
-                }
-                if (q == end) {
-                    out = negative ? -v : v;
-                    return true;
-                }
-            }
-        }
-    }
-    long long m = 0;
-    int digits = 0, frac = 0;
-    bool point = false;
-    for (; p < end; ++p) {
-        char c = *p;
-        if (c >= '0' && c <= '9') {
-            if (++digits > 18) return false;  // would not fit the integer
-            m = m * 10 + (c - '0');
-            if (point) ++frac;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (frac > decimals || digits + (decimals - frac) > 18) return false;
-    for (; frac < decimals; ++frac) m *= 10;
-    out = negative ? -m : m;
-    return true;
-}
 
 constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 

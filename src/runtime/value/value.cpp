@@ -1,9 +1,11 @@
 #include "runtime/value/value.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <cstdio>
 
 #include "runtime/value/calendar.h"
@@ -412,6 +414,88 @@ double parse_number(std::string_view text, int* decimals) {
 double number_from_field(const char* bytes, int len) {
     if (!bytes || len <= 0) return 0;
     return parse_number(std::string_view(bytes, static_cast<std::size_t>(len)));
+}
+
+bool scaled_field_number(const char* p, int len, int decimals, long long& out) {
+    const char* end = p + len;
+    // Numbers stand right-aligned: skip the leading blanks a word at a time.
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        w ^= 0x2020202020202020ull;
+        if (w) {
+            if constexpr (std::endian::native == std::endian::little) {
+                p += std::countr_zero(w) / 8;
+            } else {
+                p += std::countl_zero(w) / 8;
+            }
+            break;
+        }
+        p += 8;
+    }
+    while (p < end && *p == ' ') ++p;
+    bool negative = false;
+    if (p < end && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    // The layout every writer uses: digits, then the point where the
+    // field's decimals put it. At most 18 digits, so m cannot overflow.
+    if (len <= 18 && decimals > 0) {
+        const char* dot = end - decimals - 1;
+        if (p <= dot && *dot == '.') {
+            long long v = 0;
+            const char* q = p;
+            for (; q < dot; ++q) {
+                unsigned d = static_cast<unsigned char>(*q) - '0';
+                if (d > 9) break;
+                v = v * 10 + d;
+            }
+            if (q == dot) {
+                for (++q; q < end; ++q) {
+                    unsigned d = static_cast<unsigned char>(*q) - '0';
+                    if (d > 9) break;
+                    v = v * 10 + d;
+                }
+                if (q == end) {
+                    out = negative ? -v : v;
+                    return true;
+                }
+            }
+        }
+    }
+    long long m = 0;
+    int digits = 0, frac = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (++digits > 18) return false;  // would not fit the integer
+            m = m * 10 + (c - '0');
+            if (point) ++frac;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (frac > decimals || digits + (decimals - frac) > 18) return false;
+    for (; frac < decimals; ++frac) m *= 10;
+    out = negative ? -m : m;
+    return true;
+}
+
+double number_from_field(const char* bytes, int len, int decimals) {
+    if (!bytes || len <= 0) return 0;
+    // Below 2^53 the integer and the power of ten are exact doubles, so the
+    // one division is rounded exactly as parse_number() rounds its own.
+    constexpr long long kExact = 1LL << 53;
+    long long m = 0;
+    if (decimals >= 0 && decimals <= 20 && scaled_field_number(bytes, len, decimals, m) && m < kExact && m > -kExact) {
+        if (m == 0) return std::memchr(bytes, '-', static_cast<std::size_t>(len)) ? -0.0 : 0.0;
+        return static_cast<double>(m) / kPow10[decimals];
+    }
+    return number_from_field(bytes, len);
 }
 
 Value value_from_field(char type, const char* bytes, int len, int dec) {

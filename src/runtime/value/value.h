@@ -120,6 +120,13 @@ double parse_number(std::string_view text, int* decimals = nullptr);
 
 // Number of a numeric field's bytes (right-aligned digits, blanks = 0).
 double number_from_field(const char* bytes, int len);
+// A numeric field's digits as an integer scaled by 10^decimals: "  123.45"
+// in N(8,2) is 12345. False when the bytes are not a plain number (then
+// the caller reads them the general way).
+bool scaled_field_number(const char* bytes, int len, int decimals, long long& out);
+// number_from_field() of a field with that many decimals, the very same
+// double, read quicker where the digits stand as writers put them.
+double number_from_field(const char* bytes, int len, int decimals);
 // Logical field byte: T t Y y are true, anything else (blank, F, ?) false.
 inline bool logical_from_field(char byte) {
     return byte == 'T' || byte == 't' || byte == 'Y' || byte == 'y';
