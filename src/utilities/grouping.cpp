@@ -69,24 +69,33 @@ void browse_groups(App& app) {
     const int area = ws.current().number();
     ws.select(0);
     usenet(app, g._dir + "GROUPS.DBF", true);
-    const std::string dateiname = g.dateiname;
-    const bool relok = g._relok;
     // The status rows describe the table browsed: GROUPS.DBF has no
-    // filter, sort or index of its own, whatever the parent has.
-    const bool filteron = g._filteron, sorton = g._sorton, indexon = g._indexon;
-    g.dateiname = "GROUPS.DBF";
-    g._relok = false;
-    g._filteron = g._sorton = g._indexon = false;
-    _aktdbfdat(app, g._fmenline, 1);
-    BrowseHints hints{{10, 32, 53}, {"<EINFG>~-Satz einf.", "<ENTF>~-Satz entf.", "<ALT+S>/<S>~-Suche"},
-                      g._fbrowse, g._fnwin};
-    dbfbrowse(app, 6, 5, 19, 77, g._fnwin, true, true, &hints);
-    g._relok = relok;
-    g._filteron = filteron;
-    g._sorton = sorton;
-    g._indexon = indexon;
+    // relation, filter, sort or index of its own, whatever the parent has.
+    // The parent's switches come back however the browse ends, an error
+    // unwinding through it included.
+    struct Switches {
+        Globals& g;
+        std::string dateiname = g.dateiname;
+        bool relok = g._relok, filteron = g._filteron, sorton = g._sorton, indexon = g._indexon;
+        ~Switches() {
+            g.dateiname = dateiname;
+            g._relok = relok;
+            g._filteron = filteron;
+            g._sorton = sorton;
+            g._indexon = indexon;
+        }
+    };
+    {
+        Switches parent{g};
+        g.dateiname = "GROUPS.DBF";
+        g._relok = false;
+        g._filteron = g._sorton = g._indexon = false;
+        _aktdbfdat(app, g._fmenline, 1);
+        BrowseHints hints{{10, 32, 53}, {"<EINFG>~-Satz einf.", "<ENTF>~-Satz entf.", "<ALT+S>/<S>~-Suche"},
+                          g._fbrowse, g._fnwin};
+        dbfbrowse(app, 6, 5, 19, 77, g._fnwin, true, true, &hints);
+    }
     ws.current().close();
-    g.dateiname = dateiname;
     _aktdbfdat(app, g._fmenline, 1);
     ws.select(area);
 }
