@@ -7,6 +7,7 @@
 #include "output/ascii_export.h"
 #include "output/list_print.h"
 #include "output_support.h"
+#include "relation_support.h"
 #include "shell/actions.h"
 #include "utilities/relation_dialog.h"
 
@@ -15,42 +16,6 @@ using namespace karteo::test;
 namespace key = xb::key;
 
 namespace {
-
-void put_row(xb::WorkArea& a, const std::vector<std::pair<std::string, xb::Value>>& values) {
-    a.append_blank();
-    for (const auto& [name, v] : values) a.put(name, v);
-}
-
-xb::Value n(double v, int len, int dec) { return xb::Value::number(v, len, dec); }
-xb::Value c(const std::string& s) { return xb::Value::chr(s); }
-
-// BESTELL (parent, open): BESTNR N4, KUNDNR N4, BETRAG N7.2; orders 10
-// (customer 2), 11 (customer 7, who does not exist), 12 (customer 1) and
-// 13 (customer 1, deleted). KUNDEN (child): KUNDNR N4, NAME C12, STRASSE
-// C15, UMSATZ N8.2.
-void make_orders(App& app) {
-    xb::Workspace& ws = workspace(app);
-    ws.create_table("KUNDEN.DBF", {{"KUNDNR", 'N', 4, 0, 0},
-                                   {"NAME", 'C', 12, 0, 0},
-                                   {"STRASSE", 'C', 15, 0, 0},
-                                   {"UMSATZ", 'N', 8, 2, 0}});
-    usenet(app, "KUNDEN.DBF", true);
-    put_row(ws.current(), {{"KUNDNR", n(1, 4, 0)}, {"NAME", c("Meier")}, {"STRASSE", c("Hauptstr. 1")},
-                           {"UMSATZ", n(20.25, 8, 2)}});
-    put_row(ws.current(), {{"KUNDNR", n(2, 4, 0)}, {"NAME", c("Bauer")}, {"STRASSE", c("Ring 2")},
-                           {"UMSATZ", n(1500.5, 8, 2)}});
-    ws.current().close();
-    ws.create_table("BESTELL.DBF", {{"BESTNR", 'N', 4, 0, 0}, {"KUNDNR", 'N', 4, 0, 0}, {"BETRAG", 'N', 7, 2, 0}});
-    usenet(app, "BESTELL.DBF", true);
-    xb::WorkArea& b = ws.current();
-    put_row(b, {{"BESTNR", n(10, 4, 0)}, {"KUNDNR", n(2, 4, 0)}, {"BETRAG", n(5, 7, 2)}});
-    put_row(b, {{"BESTNR", n(11, 4, 0)}, {"KUNDNR", n(7, 4, 0)}, {"BETRAG", n(6, 7, 2)}});
-    put_row(b, {{"BESTNR", n(12, 4, 0)}, {"KUNDNR", n(1, 4, 0)}, {"BETRAG", n(7.25, 7, 2)}});
-    put_row(b, {{"BESTNR", n(13, 4, 0)}, {"KUNDNR", n(1, 4, 0)}, {"BETRAG", n(100, 7, 2)}});
-    b.delete_record();
-    b.go_top();
-    app.globals().dateiname = "BESTELL.DBF";
-}
 
 // The relation on KUNDNR (the second key row) to KUNDEN, the only table
 // offered.
