@@ -97,8 +97,8 @@ void overwrite(Scenario& s, const std::string& name, std::size_t count) {
 struct Fault {
     const char* name;
     std::function<void(Scenario&)> apply;
-    bool error_path;   // the actions meet a run-time error
-    bool child_again;  // the child is offered again when the relation is set anew
+    const char* error;  // the run-time error the actions meet, or nullptr
+    bool child_again;   // the child is offered again when the relation is set anew
 };
 
 const Fault faults[] = {
@@ -107,11 +107,15 @@ const Fault faults[] = {
          fs::remove(s.dir() / "KUNDEN.DBF");
          fs::remove(s.dir() / "KUNDEN.NTX");
      },
-     false, false},
-    {"ChildCutShort", [](Scenario& s) { fs::resize_file(s.dir() / "KUNDEN.DBF", 40); }, false, false},
-    {"ChildHeaderOverwritten", [](Scenario& s) { overwrite(s, "KUNDEN.DBF", 32); }, false, false},
+     nullptr, false},
+    // The records read from the disk again are gone: an error, not blanks.
+    {"ChildCutShort", [](Scenario& s) { fs::resize_file(s.dir() / "KUNDEN.DBF", 40); }, "'CORRUPTION DETECTED",
+     false},
+    // The open table goes on with the header it read.
+    {"ChildHeaderOverwritten", [](Scenario& s) { overwrite(s, "KUNDEN.DBF", 32); }, nullptr, false},
     {"ChildIndexOverwritten",
-     [](Scenario& s) { overwrite(s, "KUNDEN.NTX", fs::file_size(s.dir() / "KUNDEN.NTX")); }, true, true},
+     [](Scenario& s) { overwrite(s, "KUNDEN.NTX", fs::file_size(s.dir() / "KUNDEN.NTX")); },
+     "'INDEX FILE CORRUPTED'", true},
 };
 
 struct Action {
@@ -197,11 +201,11 @@ TEST_P(RelationChildFault, TheParentStaysUsable) {
         ASSERT_FALSE(s.finished()) << s.dump();
         if ((error = error_box_shown(s))) break;
     }
-    EXPECT_EQ(error, c.fault.error_path) << s.dump();
+    EXPECT_EQ(error, c.fault.error != nullptr) << s.dump();
     if (error) {
         // The run-time error path: the message, then the main loop closes
         // the tables and the relation is off.
-        EXPECT_GE(s.row_of("INDEX FILE CORRUPTED"), 0) << s.dump();
+        if (c.fault.error) EXPECT_GE(s.row_of(c.fault.error), 0) << s.dump();
         s.press(key::enter);
         EXPECT_NE(s.row_text(23).find("Keine Tabelle"), std::string::npos) << s.dump();
         EXPECT_FALSE(fs::exists(s.dir() / "EXPORT.TXT"));
