@@ -43,11 +43,12 @@ void for_each_data_line(xb::Runtime& rt, xb::WorkArea& area, const std::vector<C
     for (const Column& c : cols)
         if (c.offset >= 0 && c.area == &area) offsets.push_back(c.offset);
     const bool all_stored = offsets.size() == cols.size();
-    rt.guarded([&] { area.go_top(); });
+    // The other areas the columns read (a relation's child).
     std::vector<xb::WorkArea*> others;
     for (const Column& c : cols)
         if (c.index >= 0 && c.area != &area && std::find(others.begin(), others.end(), c.area) == others.end())
             others.push_back(c.area);
+    rt.guarded([&] { area.go_top(); });
     while (!area.eof()) {
         // Reading the records (the child's through the relation) can fail
         // on a damaged file: the runtime's handlers decide. Once read, the
