@@ -88,3 +88,38 @@ TEST(OutputRelation, ListPrintsChildValuesAndSumsWithTheRowsNameSlot) {
                   data_lines + nl(1) + dashes + nl(1) + sums + nl(1) + dashes + nl(62 - 7) + kCondensed + nl(1) +
                   list_foot(1) + kNormal + "\f\r");
 }
+
+// A parent record without a child gets the child's blank record, as
+// "Kunde->Seit" and "Kunde->Aktiv" give it: an empty date and .F.; record
+// numbers are the parent's.
+TEST(OutputRelation, ExportOfAMissingChildGivesTheBlankRecordsValues) {
+    Scenario s;
+    bool set = false, written = false;
+    start_after_init(s, [&](App& app) {
+        register_menu_actions(app);
+        xb::Workspace& ws = workspace(app);
+        ws.create_table("KUNDE.DBF", {{"KNR", 'N', 2, 0, 0}, {"SEIT", 'D', 8, 0, 0}, {"AKTIV", 'L', 1, 0, 0}});
+        usenet(app, "KUNDE.DBF", true);
+        put_row(ws.current(), {{"KNR", num(1, 2, 0)},
+                               {"SEIT", xb::Value::date(xb::julian_from_ymd(2020, 2, 1))},
+                               {"AKTIV", xb::Value::logical(true)}});
+        ws.current().close();
+        ws.create_table("AUFTRAG.DBF", {{"NR", 'N', 2, 0, 0}, {"KNR", 'N', 2, 0, 0}});
+        usenet(app, "AUFTRAG.DBF", true);
+        put_row(ws.current(), {{"NR", num(1, 2, 0)}, {"KNR", num(1, 2, 0)}});
+        put_row(ws.current(), {{"NR", num(2, 2, 0)}, {"KNR", num(9, 2, 0)}});
+        ws.current().go_top();
+        app.globals().dateiname = "AUFTRAG.DBF";
+        set = do_relatio(app, 6, 35, app.globals()._fnwin);
+        if (set) written = ascii_expo(app, app.globals()._fnwin, 6, 19);
+    });
+    answer_relation(s);
+    // Nr, Kunde->Seit, Kunde->Aktiv; record numbers on.
+    pick(s, {1, 3, 4}, 4);
+    fill(s, {"", "", "", "", "", "J", ""});
+    EXPECT_EQ(s.wait_exit(), 0);
+    ASSERT_TRUE(set);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(s.read_file("EXPORT.TXT"), "    1  " + g3 + " 1" + g3 + "01.02.2020" + g3 + ".T." + "\r\n" + "    2  " +
+                                             g3 + " 2" + g3 + "  .  .    " + g3 + ".F.");
+}
