@@ -246,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RelationChildFault, ::testing::ValuesIn(cases())
 
 // The child held by another program when the relation opens it: USENET
 // asks, "Nein" abandons the action; the parent is as it was and the
-// relation can be set once the other program lets go.
+// relation can be set once the other program lets go (after that no other
+// program can take the child from under the relation).
 TEST(RelationChildHeld, OpeningTheChildAsksAndNeinLeavesTheParentAsItWas) {
     Scenario s;
     std::atomic<App*> app{nullptr};
@@ -273,4 +274,7 @@ TEST(RelationChildHeld, OpeningTheChildAsksAndNeinLeavesTheParentAsItWas) {
     s.press(key::enter);
     EXPECT_TRUE(app.load()->globals()._relok) << s.dump();
     EXPECT_GE(s.row_of("Relation: Eltern BESTELL.DBF; Schlüssel 'KUNDNR'"), 0) << s.dump();
+    // While the relation is set the program holds the child itself: no
+    // other program gets it.
+    EXPECT_FALSE(LockHolder((s.dir() / "KUNDEN.DBF").string(), LOCK_SH).locked());
 }
