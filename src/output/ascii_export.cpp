@@ -84,12 +84,11 @@ bool ascii_expo(App& app, const std::string& colour, int top, int left) {
     }
     ColourGuard keep(app);
     con.set_color(colour);
-    // The relation's combined list comes with the relation module.
-    const int extra = 0;
-    OrderState s = make_order_state(table_order_fields(app), 12 + extra);
+    const int extra = szusatz(app);
+    OrderState s = make_order_state(list_order_fields(app), 12 + extra);
     PickerWindow pick;
     if (!order_picker(app, colour, top, left, extra, s, pick)) return false;
-    const std::vector<ListColumn> cols = chosen_columns(s);
+    const std::vector<ListColumn> cols = export_columns(chosen_columns(s));
 
     ListForm form;
     xb::Value datei1 = xb::Value::chr("EXPORT  ");
@@ -128,11 +127,9 @@ void write_export(App& app, const OrderState& s, const ExportJob& job, const std
         PrinterSink sink(app);
         ExportLines lines(sink, job.setup);
         lines.begin();
-        DataLine line(job.cols, job.layout, app.rt().settings());
-        for_each_data_line(app, s, line, [&](const std::string& text) { lines.record(text); });
-        if (job.sums)
-            lines.sums(std::string(static_cast<std::size_t>(line.length()), '-'),
-                       sums_line(job.cols, line.sums(), job.layout));
+        write_body(app.rt(), workspace(app).current(), column_sources(app, s), job.cols, job.layout, job.sums,
+                   {[&](const std::string& line) { lines.record(line); },
+                    [&](const std::string& dashes, const std::string& sums) { lines.sums(dashes, sums); }});
         session.close();
     }
     pr.setprc(0, 0);

@@ -34,6 +34,12 @@ void ExportLines::sums(const std::string& dashes, const std::string& sums) {
     out_.say(zeile_ + 3, s_.leftpos, dashes);
 }
 
+std::vector<ListColumn> export_columns(std::vector<ListColumn> cols) {
+    for (ListColumn& c : cols)
+        if (c.name.size() > 12) c.name.resize(12);
+    return cols;
+}
+
 std::string export_file_name(const std::string& field) { return xb::alltrim(field) + ".TXT"; }
 
 }  // namespace karteo

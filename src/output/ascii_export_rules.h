@@ -9,7 +9,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "output/list_print_rules.h"
 #include "output/print_helpers_rules.h"
 
 namespace karteo {
@@ -34,6 +36,10 @@ private:
     std::string margin_;
     int zeile_ = -1;
 };
+
+// The export's columns: a name longer than 12 characters (a relation's
+// child field) is cut to its first 12 for the column header.
+std::vector<ListColumn> export_columns(std::vector<ListColumn> cols);
 
 // The export file's name: the trimmed file-name field + ".TXT".
 std::string export_file_name(const std::string& field);

@@ -8,6 +8,7 @@
 #include "ui/menu_choice.h"
 #include "ui/status.h"
 #include "app/engine.h"
+#include "app/relation.h"
 #include "ui/mouse_handlers.h"
 #include "ui/native/native.h"
 #include "ui/window.h"
@@ -22,6 +23,15 @@ std::vector<OrderField> table_order_fields(App& app) {
         out.push_back({f.name, f.type, f.length, f.decimals});
     return out;
 }
+
+std::vector<OrderField> list_order_fields(App& app) {
+    if (!app.globals()._relok) return table_order_fields(app);
+    std::vector<OrderField> out;
+    for (const RelField& f : field_list(app)) out.push_back({f.name, f.type, f.length, f.decimals});
+    return out;
+}
+
+int szusatz(App& app) { return app.globals()._relok ? 9 : 0; }
 
 void remove_window(App& app, const PickerWindow& win) {
     rest_scree(app, win.top, win.left, win.bottom, win.right, win.image);

@@ -17,6 +17,13 @@ namespace karteo {
 // The fields of the current table as the picker lists them.
 std::vector<OrderField> table_order_fields(App& app);
 
+// The fields the list and the export offer: the relation's combined list
+// while a relation is active, else the current table's fields.
+std::vector<OrderField> list_order_fields(App& app);
+
+// _SZUSATZ: the name slot's extra width, 9 while a relation is active.
+int szusatz(App& app);
+
 // The picker's window, left on screen for the caller to remove.
 struct PickerWindow {
     int top = 0, left = 0, bottom = 0, right = 0;

@@ -2,6 +2,7 @@
 
 #include "output/field_order.h"
 #include "output/print_helpers.h"
+#include "app/relation.h"
 #include "runtime/db/workspace.h"
 #include "runtime/runtime.h"
 #include "runtime/value/cp437.h"
@@ -63,50 +64,13 @@ std::vector<ListColumn> chosen_columns(const OrderState& s) {
     return cols;
 }
 
-void for_each_data_line(App& app, const OrderState& s, DataLine& line,
-                        const std::function<void(const std::string&)>& emit) {
-    xb::WorkArea& area = workspace(app).current();
-    // Per column: the field's index and its offset in the record. Values
-    // are built from the stored bytes; characters only where the table's
-    // bytes are already the program's CP437 text, else through the field
-    // boundary's conversion.
-    const bool text_as_stored = area.code_page() == xb::CodePage::cp437;
-    struct Source {
-        int index = -1;
-        int offset = -1;
-    };
-    std::vector<Source> sources;
+std::vector<ColumnSource> column_sources(App& app, const OrderState& s) {
+    std::vector<ColumnSource> out;
     for (int i : chosen_fields(s)) {
-        Source src;
-        src.index = area.field_index(s.fields[static_cast<std::size_t>(i)].name);
-        if (src.index >= 0) {
-            const xb::FieldInfo& f = area.field(src.index);
-            if ((f.type == 'C' && text_as_stored) || f.type == 'N' || f.type == 'D' || f.type == 'L')
-                src.offset = f.offset;
-        }
-        sources.push_back(src);
+        const FieldRef r = resolve_field(app, s.fields[static_cast<std::size_t>(i)].name);
+        out.push_back({r.area, r.index});
     }
-    std::vector<int> offsets;
-    for (const Source& src : sources)
-        if (src.offset >= 0) offsets.push_back(src.offset);
-    const bool all_stored = offsets.size() == sources.size();
-    app.rt().guarded([&] { area.go_top(); });
-    while (!area.eof()) {
-        if (!area.deleted()) {
-            if (all_stored) {
-                line.add_record(static_cast<long>(area.recno()), area.record(), offsets);
-            } else {
-                // A column whose field the table no longer has stays blank.
-                line.begin(static_cast<long>(area.recno()));
-                for (const Source& src : sources) {
-                    if (src.offset >= 0) line.add_stored(area.record() + src.offset);
-                    else line.add(src.index >= 0 ? area.get(src.index) : xb::Value());
-                }
-            }
-            emit(line.text());
-        }
-        app.rt().guarded([&] { area.skip(1); });
-    }
+    return out;
 }
 
 PrinterSession::~PrinterSession() {
@@ -148,10 +112,8 @@ bool listen_dru(App& app, const std::string& colour, int top, int left) {
     }
     ColourGuard keep(app);
     con.set_color(colour);
-    // The relation's combined list (9 more name characters) comes with the
-    // relation module; a single table's fields are listed until then.
-    const int extra = 0;
-    OrderState s = make_order_state(table_order_fields(app), 12 + extra);
+    const int extra = szusatz(app);
+    OrderState s = make_order_state(list_order_fields(app), 12 + extra);
     PickerWindow pick;
     if (!order_picker(app, colour, top, left, extra, s, pick)) return false;
     const std::vector<ListColumn> cols = chosen_columns(s);
@@ -226,11 +188,9 @@ bool print_list(App& app, const OrderState& s, const ListJob& job, const std::st
     PrinterSink sink(app);
     ListPages pages(sink, job.setup);
     pages.begin();
-    DataLine line(job.cols, job.layout, app.rt().settings());
-    for_each_data_line(app, s, line, [&](const std::string& text) { pages.record(text); });
-    if (job.sums)
-        pages.sums(std::string(static_cast<std::size_t>(line.length()), '-'),
-                   sums_line(job.cols, line.sums(), job.layout));
+    write_body(app.rt(), workspace(app).current(), column_sources(app, s), job.cols, job.layout, job.sums,
+               {[&](const std::string& line) { pages.record(line); },
+                [&](const std::string& dashes, const std::string& sums) { pages.sums(dashes, sums); }});
     pages.end();
     return session.close();
 }

@@ -1,6 +1,6 @@
 // List printing (LISTEN_DRU) and the menu action "Listenausdruck"
 // (PROZ4_1), with the pieces the ASCII export shares: the six common
-// settings fields and the record loop that builds the data lines.
+// settings fields, the chosen columns and where their values come from.
 //
 // The escape sequences are turned into characters before anything is sent,
 // so a piece that is no valid expression fails before the printer is
@@ -15,6 +15,7 @@
 
 #include "output/field_order_rules.h"
 #include "output/list_print_rules.h"
+#include "output/record_lines_rules.h"
 #include "runtime/forms/read.h"
 #include "app/app.h"
 #include "app/action_table.h"
@@ -40,10 +41,9 @@ struct ListForm {
 // The chosen fields as columns, in order-number order.
 std::vector<ListColumn> chosen_columns(const OrderState& s);
 
-// Goes through the current table from its first record (order and filter
-// in force), skipping deleted records, and hands each data line on.
-void for_each_data_line(App& app, const OrderState& s, DataLine& line,
-                        const std::function<void(const std::string&)>& emit);
+// Where the chosen fields' values are read, in order-number order: a
+// relation's child field in the child's area.
+std::vector<ColumnSource> column_sources(App& app, const OrderState& s);
 
 // Closes the printer channel and routes output to the screen when the
 // printing ends, also when a printer error or BREAK unwinds it.

@@ -101,6 +101,31 @@ TEST(Damage, OpenRefusesOrRecovers) {
     }
 }
 
+// A table cut short by another program while it is open: the records that
+// are gone raise "corruption detected" on every read instead of reading as
+// blanks, and a failed read leaves no page behind: once the bytes are back
+// the record reads as stored.
+TEST(Damage, CutShortWhileOpenRaisesOnEveryReadAndCachesNothing) {
+    TestEnv env;
+    make_table(env);
+    const std::string d = read_file(env.path("T.DBF"));
+    ASSERT_TRUE(env.ws.use("T"));
+    const std::size_t hl = 32 + 3 * 32 + 1;
+    std::filesystem::resize_file(env.path("T.DBF"), hl);
+    auto read_name = [&]() -> std::string {
+        try {
+            env.cur().go_to(5);
+            return env.cur().get("NAME").text();
+        } catch (const xb::Error& e) {
+            return e.message;
+        }
+    };
+    EXPECT_EQ(read_name(), "corruption detected");
+    EXPECT_EQ(read_name(), "corruption detected");
+    write_file(env.path("T.DBF"), d);
+    EXPECT_EQ(read_name(), "R5      ");
+}
+
 TEST(Damage, CountMismatchIsCorrectedOnTheNextWrite) {
     TestEnv env;
     make_table(env);

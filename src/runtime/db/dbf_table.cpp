@@ -472,7 +472,10 @@ DbfTable::Page& DbfTable::page_for(std::uint32_t recno, bool for_append) {
     cool();
     p.first = first;
     p.span = span;
-    p.loaded = true;
+    // Loaded only once its bytes are read: a failed read leaves no page
+    // that would later hand out another page's bytes.
+    p.loaded = false;
+    p.used = 0;
     p.dirty_from = p.dirty_to = 0;
     p.bytes.resize(static_cast<std::size_t>(span) * record_length_ + 1);
     std::uint32_t avail = count_ >= first ? std::min(span, count_ - first + 1) : 0;
@@ -480,7 +483,11 @@ DbfTable::Page& DbfTable::page_for(std::uint32_t recno, bool for_append) {
     std::size_t got = want ? file_.read_at(header_length_ + static_cast<std::uint64_t>(first - 1) * record_length_,
                                            p.bytes.data(), want)
                            : 0;
-    if (got < want) std::memset(p.bytes.data() + got, ' ', want - got);
+    // Every record up to the count is on the disk or in a dirty page, so a
+    // short read means the file was cut short under the open table (by
+    // another program): its records are gone, not blank.
+    if (got < want) throw db_error("corruption detected", file_.path());
+    p.loaded = true;
     // A page for appending is blanked behind its records in one go.
     p.blank_tail = for_append;
     if (for_append) std::memset(p.bytes.data() + want, ' ', p.bytes.size() - want);
