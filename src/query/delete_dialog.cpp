@@ -21,8 +21,6 @@ using namespace xb::literals;
 
 namespace {
 
-constexpr int kConditionLength = 70;
-
 void bind_deletehelp(App& app, DeleteDialog& d) {
     app.console().set_key(xb::key::f1, "DELETEHELP", [&app, &d](const xb::KeyCall&) { deletehelp(app, d); });
 }
@@ -33,9 +31,7 @@ void deletehelp(App& app, DeleteDialog& d) {
     const BuilderVariant* v = builder_variant("DELETEHELP");
     BuilderContext ctx = builder_context(d.loesch, d.zz1, d.ss1, d.colour3, d.s1);
     run_builder(app, *v, ctx);
-    std::string t = ctx.text;
-    t.resize(kConditionLength, ' ');
-    d.loesch = xb::Value::chr(t);
+    d.loesch = entry_text(ctx.text, condition_length);
     bind_deletehelp(app, d);
     bind_stopdir(app);
 }
@@ -94,7 +90,7 @@ bool log_loesch(App& app, DeleteDialog& d) {
     const std::string window = fenster(app, d.z1, d.s1, bottom, right, d.colour, g._rtyp[4], true);
     con.say(d.z1, d.s1 + 3, "?");
     const ErrorKind kind = recall ? ErrorKind::widerufen : ErrorKind::loeschen;
-    d.loesch = xb::Value::chr(std::string(kConditionLength, ' '));
+    d.loesch = entry_text("", condition_length);
     d.filterok = false;
     RecoverySnapshot snapshot = snapshot_of_current_table(app, kind);
     if (!snapshot.index.empty()) snapshot.index = index_file_of(g._dir, snapshot.table);

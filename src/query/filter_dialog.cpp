@@ -28,11 +28,6 @@ using namespace xb::literals;
 
 namespace {
 
-std::string padded(std::string s) {
-    s.resize(static_cast<std::size_t>(condition_length), ' ');
-    return s;
-}
-
 void bind_filterhelp(App& app, ConditionDialog& d) {
     app.console().set_key(xb::key::f1, "FILTERHELP", [&app, &d](const xb::KeyCall&) { filterhelp(app, d); });
 }
@@ -114,7 +109,7 @@ void filterhelp(App& app, ConditionDialog& d) {
     ctx.zs1 = d.zs1;
     ctx.restricted = !d.ifart;
     run_builder(app, *v, ctx);
-    d.filter = xb::Value::chr(padded(ctx.text));
+    d.filter = entry_text(ctx.text, condition_length);
     bind_filterhelp(app, d);
     bind_stopdir(app);
 }
@@ -134,7 +129,7 @@ bool setze_filt(App& app, MenuContext& menu, ConditionDialog& d) {
 
     auto& area = workspace(app).current();
     const std::string filter_at_start = area.used() ? area.filter_text() : "";
-    d.filter = xb::Value::chr(padded(d.ifart ? filter_at_start : ""));
+    d.filter = entry_text(d.ifart ? filter_at_start : "", condition_length);
     d.filterok = false;
     RecoverySnapshot snapshot = snapshot_of_current_table(app, kind);
     // The index lies in _DIR with the table.

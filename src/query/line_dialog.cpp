@@ -12,6 +12,11 @@
 
 namespace karteo {
 
+xb::Value entry_text(std::string text, int length) {
+    text.resize(static_cast<std::size_t>(length), ' ');
+    return xb::Value::chr(std::move(text));
+}
+
 void bind_stopdir(App& app) {
     app.console().set_key(xb::key::esc, "_STOPDIR", [&app](const xb::KeyCall&) { _stopdir(app); });
 }

@@ -13,6 +13,10 @@
 
 namespace karteo {
 
+// An input variable's value: the text padded with blanks or cut to the
+// entry's length (condition_length for a condition line).
+xb::Value entry_text(std::string text, int length);
+
 // Esc to _STOPDIR, as the dialogs bind it while they read.
 void bind_stopdir(App& app);
 

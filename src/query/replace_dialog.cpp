@@ -23,11 +23,6 @@ namespace {
 
 constexpr int kNameLength = 12, kTextLength = 70;
 
-xb::Value padded(std::string s, int n) {
-    s.resize(static_cast<std::size_t>(n), ' ');
-    return xb::Value::chr(std::move(s));
-}
-
 void bind_ersetzhelp(App& app, ReplaceDialog& d) {
     app.console().set_key(xb::key::f1, "ERSETZHELP", [&app, &d](const xb::KeyCall&) { ersetzhelp(app, d); });
 }
@@ -115,7 +110,7 @@ void ersetzhelp(App& app, ReplaceDialog& d) {
     BuilderContext ctx = builder_context(*edited, d.zz1, d.ss1, d.colour3, d.s1);
     ctx.restricted = name_line;
     run_builder(app, *v, ctx);
-    *edited = padded(ctx.text, name_line ? kNameLength : kTextLength);
+    *edited = entry_text(ctx.text, name_line ? kNameLength : kTextLength);
     bind_ersetzhelp(app, d);
     bind_stopdir(app);
 }
@@ -171,9 +166,9 @@ bool ersetzen(App& app, ReplaceDialog& d) {
     const int bottom = d.z1 + 5, right = d.s1 + 71;
     const std::string window = fenster(app, d.z1, d.s1, bottom, right, d.colour, g._rtyp[4], true);
     con.say(d.z1, d.s1 + 3, "?");
-    d.ersetz1 = padded("", kNameLength);
-    d.ersetz2 = padded("", kTextLength);
-    d.ersetz3 = padded("", kTextLength);
+    d.ersetz1 = entry_text("", kNameLength);
+    d.ersetz2 = entry_text("", kTextLength);
+    d.ersetz3 = entry_text("", kTextLength);
     d.filterok = false;
     RecoverySnapshot snapshot = snapshot_of_current_table(app, ErrorKind::ersetzen);
     if (!snapshot.index.empty()) snapshot.index = index_file_of(g._dir, snapshot.table);

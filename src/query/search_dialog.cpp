@@ -33,7 +33,6 @@ using namespace xb::literals;
 
 namespace {
 
-constexpr int kConditionLength = 70;
 
 bool table_is_empty(App& app) {
     auto& area = workspace(app).current();
@@ -182,9 +181,7 @@ void suchhelp(App& app, SearchDialog& d) {
     const BuilderVariant* v = builder_variant("SUCHHELP");
     BuilderContext ctx = builder_context(d.such, d.zz1, d.ss1, d.colour3, d.s1);
     run_builder(app, *v, ctx);
-    std::string t = ctx.text;
-    t.resize(kConditionLength, ' ');
-    d.such = xb::Value::chr(t);
+    d.such = entry_text(ctx.text, condition_length);
     bind_suchhelp(app, d);
     bind_stopdir(app);
 }
@@ -278,7 +275,7 @@ bool suchseq(App& app, MenuContext&, SearchDialog& d) {
     const int bottom = d.z1 + 3, right = d.s1 + 66;
     const std::string window = fenster(app, d.z1, d.s1, bottom, right, d.colour, g._rtyp[4], true);
     con.say(d.z1, d.s1 + 3, "?");
-    d.such = xb::Value::chr(std::string(kConditionLength, ' '));
+    d.such = entry_text("", condition_length);
     RecoverySnapshot snapshot = snapshot_of_current_table(app, ErrorKind::suchen);
     if (!snapshot.index.empty()) snapshot.index = index_file_of(g._dir, snapshot.table);
     open_search_recovery(app, ErrorKind::suchen, std::move(snapshot));
@@ -386,36 +383,34 @@ bool suchesound(App& app, MenuContext& menu, SearchDialog& d) {
     return index_search_input(app, menu, d, true, std::move(snapshot), ErrorKind::suchen);
 }
 
-void proz3_1(App& app, MenuContext& menu) {
+namespace {
+
+// The searches' dialog state with the menu action's help code and window row.
+SearchDialog search_dialog(App& app, const char* help_code, int z1) {
     auto& g = app.globals();
-    g._proz_ = "P3_1";
+    g._proz_ = help_code;
     SearchDialog d;
     d.colour = g._fnwin;
-    d.z1 = 12;
+    d.z1 = z1;
     d.s1 = 4;
     d.colour3 = g._fhwin;
+    return d;
+}
+
+}  // namespace
+
+void proz3_1(App& app, MenuContext& menu) {
+    SearchDialog d = search_dialog(app, "P3_1", 12);
     suchseq(app, menu, d);
 }
 
 void proz3_2(App& app, MenuContext& menu) {
-    auto& g = app.globals();
-    g._proz_ = "P3_2";
-    SearchDialog d;
-    d.colour = g._fnwin;
-    d.z1 = 7;
-    d.s1 = 4;
-    d.colour3 = g._fhwin;
+    SearchDialog d = search_dialog(app, "P3_2", 7);
     suchesound(app, menu, d);
 }
 
 void proz3_3(App& app, MenuContext& menu) {
-    auto& g = app.globals();
-    g._proz_ = "P3_3";
-    SearchDialog d;
-    d.colour = g._fnwin;
-    d.z1 = 8;
-    d.s1 = 4;
-    d.colour3 = g._fhwin;
+    SearchDialog d = search_dialog(app, "P3_3", 8);
     sucheindex(app, menu, d);
 }
 
