@@ -78,12 +78,7 @@ bool log_loesch(App& app, DeleteDialog& d) {
     auto& con = app.console();
     const bool recall = d.ifart == 3;
     const DeleteTexts& texts = delete_texts(recall);
-    auto& area = workspace(app).current();
-    if (!area.used() || area.lastrec() == 0) {
-        con.tone(100, 1);
-        notice(app, {"Die aktuelle Tabelle besitzt noch keinen Datensatz!", texts.empty_table});
-        return false;
-    }
+    if (refuse_empty_table(app, texts.empty_table)) return false;
     const std::string old_colour = con.color();
     con.set_color(d.colour);
     const int bottom = d.z1 + 3, right = d.s1 + 66;

@@ -1,10 +1,12 @@
 #include "query/line_dialog.h"
 
+#include "app/engine.h"
 #include "app/recovery.h"
 #include "errors/handlers.h"
 #include "errors/recovery_point.h"
 #include "runtime/console/keys.h"
 #include "tables/structure_view.h"
+#include "ui/dialog.h"
 #include "ui/menu_choice.h"
 #include "ui/mouse_handlers.h"
 #include "ui/native/native.h"
@@ -15,6 +17,14 @@ namespace karteo {
 xb::Value entry_text(std::string text, int length) {
     text.resize(static_cast<std::size_t>(length), ' ');
     return xb::Value::chr(std::move(text));
+}
+
+bool refuse_empty_table(App& app, const std::string& second_line) {
+    auto& area = workspace(app).current();
+    if (area.used() && area.lastrec() > 0) return false;
+    app.console().tone(100, 1);
+    notice(app, {"Die aktuelle Tabelle besitzt noch keinen Datensatz!", second_line});
+    return true;
 }
 
 void bind_stopdir(App& app) {

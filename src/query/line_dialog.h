@@ -17,6 +17,11 @@ namespace karteo {
 // entry's length (condition_length for a condition line).
 xb::Value entry_text(std::string text, int length);
 
+// When the current table has no record (or none is open): the low tone and
+// "Die aktuelle Tabelle besitzt noch keinen Datensatz!" over the dialog's
+// second line, and true; the dialog then does not open.
+bool refuse_empty_table(App& app, const std::string& second_line);
+
 // Esc to _STOPDIR, as the dialogs bind it while they read.
 void bind_stopdir(App& app);
 

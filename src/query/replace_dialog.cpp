@@ -155,12 +155,7 @@ bool ersetzen(App& app, ReplaceDialog& d) {
     xb::Proc proc(app.rt(), "ERSETZEN");
     auto& g = app.globals();
     auto& con = app.console();
-    auto& area = workspace(app).current();
-    if (!area.used() || area.lastrec() == 0) {
-        con.tone(100, 1);
-        notice(app, {"Die aktuelle Tabelle besitzt noch keinen Datensatz!", "Ein Ersetzen von Feldinhalten ist daher sinnlos!"});
-        return false;
-    }
+    if (refuse_empty_table(app, "Ein Ersetzen von Feldinhalten ist daher sinnlos!")) return false;
     const std::string old_colour = con.color();
     con.set_color(d.colour);
     const int bottom = d.z1 + 5, right = d.s1 + 71;

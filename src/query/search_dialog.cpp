@@ -33,22 +33,13 @@ using namespace xb::literals;
 
 namespace {
 
-
-bool table_is_empty(App& app) {
-    auto& area = workspace(app).current();
-    return !area.used() || area.lastrec() == 0;
-}
-
 void refuse(App& app, const std::vector<std::string>& lines) {
     app.console().tone(100, 1);
     notice(app, lines);
     app.console().set_cursor(true);
 }
 
-void no_records(App& app) {
-    app.console().tone(100, 1);
-    notice(app, {"Die aktuelle Tabelle besitzt noch keinen Datensatz!", "Eine Suche ist daher sinnlos!"});
-}
+bool no_records(App& app) { return refuse_empty_table(app, "Eine Suche ist daher sinnlos!"); }
 
 const std::string& kNothingFound() {
     static const std::string s = "Kein Datensatz erfüllte die angegebene Bedingung!"_cp;
@@ -264,10 +255,7 @@ bool suchseq(App& app, MenuContext&, SearchDialog& d) {
     xb::Proc proc(app.rt(), "SUCHESEQ");
     auto& g = app.globals();
     auto& con = app.console();
-    if (table_is_empty(app)) {
-        no_records(app);
-        return false;
-    }
+    if (no_records(app)) return false;
     const std::string old_colour = con.color();
     d.filterok = false;
     d.snr = d.snr1 = 0;
@@ -303,10 +291,7 @@ bool suchseq(App& app, MenuContext&, SearchDialog& d) {
 bool sucheindex(App& app, MenuContext& menu, SearchDialog& d) {
     xb::Proc proc(app.rt(), "SUCHEINDEX");
     auto& g = app.globals();
-    if (table_is_empty(app)) {
-        no_records(app);
-        return false;
-    }
+    if (no_records(app)) return false;
     ColourGuard keep(app);
     d.filterok = false;
     d.snr = d.snr1 = 0;
@@ -346,10 +331,7 @@ bool suchesound(App& app, MenuContext& menu, SearchDialog& d) {
     xb::Proc proc(app.rt(), "SUCHESOUND");
     auto& g = app.globals();
     auto& con = app.console();
-    if (table_is_empty(app)) {
-        no_records(app);
-        return false;
-    }
+    if (no_records(app)) return false;
     ColourGuard keep(app);
     d.filterok = false;
     d.snr = d.snr1 = 0;
