@@ -564,7 +564,7 @@ long WorkArea::append_from_sdf(std::string_view dos_path, const Scope& scope, co
                 char* out = rec + fi.offset;
                 bool done = true;
                 switch (fi.type) {
-                    case 'N': done = field_codec::sdf_number(t, fi.length, fi.decimals, out); break;
+                    case 'N': done = field_codec::sdf_number(part, t, fi.length, fi.decimals, out); break;
                     case 'D': field_codec::sdf_date(t, out); break;
                     case 'L': field_codec::sdf_logical(t, out); break;
                     default: done = false; break;

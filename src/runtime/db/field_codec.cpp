@@ -287,7 +287,45 @@ inline bool plain_decimal(std::string_view t, double& out) {
 
 }  // namespace
 
-bool field_codec::sdf_number(std::string_view t, int length, int decimals, char* out) {
+namespace {
+
+// True when the column is already the bytes fast_number writes for its
+// value: as wide as the field, right-aligned, an optional minus, one digit
+// or more before the point with no leading zero (a lone 0 excepted),
+// exactly the field's decimals, at most 15 digits, and not a negative zero.
+// Its value then needs no rounding: with 15 digits the double of the
+// number times 10^decimals lies within 0.25 of the digits' integer.
+inline bool stored_form(std::string_view part, int length, int decimals) {
+    if (part.size() != static_cast<std::size_t>(length)) return false;
+    std::size_t i = 0;
+    const std::size_t n = part.size();
+    while (i < n && part[i] == ' ') ++i;
+    const bool negative = i < n && part[i] == '-';
+    if (negative) ++i;
+    const std::size_t first = i;
+    bool nonzero = false;
+    while (i < n && part[i] >= '0' && part[i] <= '9') nonzero |= part[i++] != '0';
+    const std::size_t whole = i - first;
+    if (whole == 0 || (whole > 1 && part[first] == '0')) return false;
+    if (decimals > 0) {
+        if (i >= n || part[i] != '.') return false;
+        ++i;
+        if (n - i != static_cast<std::size_t>(decimals)) return false;
+        for (; i < n; ++i) {
+            if (part[i] < '0' || part[i] > '9') return false;
+            nonzero |= part[i] != '0';
+        }
+    }
+    return i == n && whole + static_cast<std::size_t>(decimals) <= 15 && (nonzero || !negative);
+}
+
+}  // namespace
+
+bool field_codec::sdf_number(std::string_view part, std::string_view t, int length, int decimals, char* out) {
+    if (stored_form(part, length, decimals)) {
+        std::memcpy(out, part.data(), part.size());
+        return true;
+    }
     double v;
     return plain_decimal(t, v) && fast_number(v, length, decimals, out);
 }

@@ -97,10 +97,11 @@ constexpr char kBlanks16[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '
 // column: a number as strtod reads it, a date from yyyymmdd (blank when
 // not a valid date), a logical true for T, t, Y or y. t is the column
 // trimmed of blanks, not empty.
-// A number is written only when it is of the plain form [+-]digits[.digits]
-// and fits without settling a half or an overflow; false leaves the field
-// untouched, and the caller takes put() with the value.
-bool sdf_number(std::string_view t, int length, int decimals, char* out);
+// A number (part the whole column, t the trimmed one) is written only when
+// it is of the plain form [+-]digits[.digits] and fits without settling a
+// half or an overflow; false leaves the field untouched, and the caller
+// takes put() with the value.
+bool sdf_number(std::string_view part, std::string_view t, int length, int decimals, char* out);
 void sdf_date(std::string_view t, char* out);
 inline void sdf_logical(std::string_view t, char* out) { *out = logical_from_field(t[0]) ? 'T' : 'F'; }
 
