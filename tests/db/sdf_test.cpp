@@ -120,8 +120,8 @@ struct Shape {
 std::vector<Shape> shapes() {
     // NAME C6, BETRAG N7.2, (memo, no column), DATUM D, AKTIV L, NR N4, K C1, Q N3.1
     const std::vector<int> w1 = {6, 7, 8, 1, 4, 1, 3};
-    // TEXT C40, BIG N19.4, INT N10, TINY N1, FLAG L, DAY D
-    const std::vector<int> w2 = {40, 19, 10, 1, 1, 8};
+    // TEXT C40, BIG N19.4, INT N10, TINY N1, FLAG L, DAY D, FINE N14.11
+    const std::vector<int> w2 = {40, 19, 10, 1, 1, 8, 14};
     const std::string mueller = "M\x81ller", umlauts = "\x8E\xC4\x99\x81\xE1\x9B\xE0";
     Shape a{"short fields",
             {{"NAME", 'C', 6, 0, 0},
@@ -172,7 +172,8 @@ std::vector<Shape> shapes() {
              {"INT", 'N', 10, 0, 0},
              {"TINY", 'N', 1, 0, 0},
              {"FLAG", 'L', 1, 0, 0},
-             {"DAY", 'D', 8, 0, 0}},
+             {"DAY", 'D', 8, 0, 0},
+             {"FINE", 'N', 14, 11, 0}},
             "INT",
             {
                 cols(w2, {std::string(40, 'x'), "12345678901234.5678", "4294967296", "5", "Y", "20000229"}),
@@ -188,6 +189,9 @@ std::vector<Shape> shapes() {
                 cols(w2, {"r3", "  -9999999999.9999", "         0", "-", "T", ""}),
                 cols(w2, {"r4", "             0.0000", "        -0", "+", "T", ""}),
                 cols(w2, {"r5", "            -0.0001", "   00000007", "", "", ""}),
+                cols(w2, {"r6", "", "", "", "", "", " 0.12345678901"}),
+                cols(w2, {"r7", "", "", "", "", "", "-0.00000000001"}),
+                cols(w2, {"r8", "", "", "", "", "", "0.000000000005"}),
             }};
     return {a, b};
 }

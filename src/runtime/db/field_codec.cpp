@@ -285,18 +285,15 @@ inline bool plain_decimal(std::string_view t, double& out) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // True when the column is already the bytes fast_number writes for its
 // value: as wide as the field, right-aligned, an optional minus, one digit
 // or more before the point with no leading zero (a lone 0 excepted),
-// exactly the field's decimals, at most 15 digits, and not a negative zero.
-// Its value then needs no rounding: with 15 digits the double of the
-// number times 10^decimals lies within 0.25 of the digits' integer.
+// exactly the field's decimals (at most 9, as fast_number takes them), at
+// most 15 digits, and not a negative zero. fast_number would round it to
+// these very digits: with 15 digits the value times 10^decimals, in
+// doubles, lies within 0.25 of the digits' integer.
 inline bool stored_form(std::string_view part, int length, int decimals) {
-    if (part.size() != static_cast<std::size_t>(length)) return false;
+    if (part.size() != static_cast<std::size_t>(length) || decimals > 9) return false;
     std::size_t i = 0;
     const std::size_t n = part.size();
     while (i < n && part[i] == ' ') ++i;
