@@ -247,12 +247,35 @@ struct Import {
 
 }  // namespace
 
+namespace {
+
+// Whether the file holds a tab, read a run at a time: a large file is not
+// held whole only to learn that it has none. A tab is the same byte in
+// every text code page, so the raw bytes tell. A file that cannot be read
+// counts as without: APPEND FROM then reports it.
+bool file_has_tab(xb::FileSystem& fs, const std::string& dos_path) {
+    const int h = fs.fopen(dos_path, 0);
+    if (h < 0) return false;
+    bool found = false;
+    for (;;) {
+        const std::string run = fs.fread(h, 1L << 20);
+        if (run.empty()) break;
+        if (has_tab(run)) {
+            found = true;
+            break;
+        }
+    }
+    fs.fclose(h);
+    return found;
+}
+
+}  // namespace
+
 void append_text_file(App& app, const std::string& dos_path) {
     xb::WorkArea& area = workspace(app).current();
     auto& fs = filesystem(app);
     const xb::TextCodePage tp = app.rt().settings().text_code_page;
-    // A tab is the same byte in every text code page: the raw bytes tell.
-    if (!has_tab(fs.memoread(dos_path))) {
+    if (!file_has_tab(fs, dos_path)) {
         area.append_from_sdf(dos_path, xb::Scope::all());
         return;
     }

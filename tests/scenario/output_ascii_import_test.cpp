@@ -509,6 +509,33 @@ TEST(AsciiImport, MouseClicks) {
     }
 }
 
+// A tab far into a large file (past the first megabyte read) is still
+// expanded, as in the editor.
+TEST(AsciiImport, ATabFarIntoTheFileIsExpanded) {
+    Scenario s;
+    std::string text;
+    for (int i = 0; i < 110000; ++i) text += "abcdefgh\r\n";
+    text += "\tX";
+    s.write_file("LANG.TXT", text);
+    std::vector<std::string> last;
+    std::uint32_t count = 0;
+    start_after_init(s, [&](App& app) {
+        xb::Workspace& ws = workspace(app);
+        ws.create_table("LANG.DBF", {{"TEXT", 'C', 8, 0, 0}});
+        usenet(app, "LANG.DBF", true);
+        append_text_file(app, "LANG.TXT");
+        xb::WorkArea& area = ws.current();
+        count = area.lastrec();
+        for (std::uint32_t r : {1u, count}) {
+            area.go_to(r);
+            last.push_back(area.get(0).text());
+        }
+    });
+    s.wait_exit();
+    EXPECT_EQ(count, 110001u);
+    EXPECT_EQ(last, (std::vector<std::string>{"abcdefgh", "     X  "}));
+}
+
 // Name and amount exported, then imported back: the same values.
 TEST(AsciiImport, ExportReadBackGivesTheSameValues) {
     Scenario s;
