@@ -204,11 +204,32 @@ struct Import {
         g.dateiname = name;
         usenet(app, g._dir + name, true);
         _aktdbfdat(app, g._fmenline, 1);
-        append_text_file(app, file);
+        try {
+            append_text_file(app, file);
+        } catch (const xb::Error&) {
+            // A line the table cannot take (a number too wide for its
+            // field, a full disk): no half-filled table stays behind, and
+            // the error goes the runtime's way.
+            discard_new_table(ws.current());
+            throw;
+        }
         con.tone(800, 1);
         rest_scree(app, waiting);
         set_table_open_enabling(app);
         return 27;
+    }
+
+    // Closes and erases the table the import has just made.
+    void discard_new_table(xb::WorkArea& area) {
+        if (!area.used()) return;
+        auto& fs = filesystem(app);
+        const std::string dos = fs.to_dos(area.host_path());
+        try {
+            area.close();
+        } catch (const xb::Error&) {
+            // Erased next anyway.
+        }
+        fs.erase(dos);
     }
 
     int ufunc3(int mode, int line, int col) {

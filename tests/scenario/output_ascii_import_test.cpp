@@ -536,6 +536,38 @@ TEST(AsciiImport, ATabFarIntoTheFileIsExpanded) {
     EXPECT_EQ(last, (std::vector<std::string>{"abcdefgh", "     X  "}));
 }
 
+// A number too wide for its field (12345 with two decimals in five
+// columns) goes the runtime's error way, and the table begun for the
+// import is not left behind half filled.
+TEST(AsciiImport, ALineTheTableCannotTakeLeavesNoTable) {
+    Scenario s;
+    s.write_file("DATEN.TXT", "  123\r\n12345\r\n");
+    start_program(s);
+    for (int i = 0; i < 3; ++i) s.press(key::right);  // Drucken/ASCII
+    s.press(key::up);                                 // Daten-Import (ASCII)
+    s.press(key::enter);
+    s.press(key::enter);  // *.TXT
+    s.press(key::enter);  // DATEN.TXT
+    ASSERT_NE(s.row_of("Die Markierung der Feldlänge"), -1) << s.dump();
+    right(s, 5);
+    s.press(key::f6);
+    s.type("zahl");
+    s.press(key::enter);
+    s.type("N");
+    s.press(key::enter);
+    s.type("2");
+    s.press(key::enter);
+    take_as(s, "neu");
+    EXPECT_NE(s.row_of("'DATA WIDTH ERROR (ZAHL)'"), -1) << s.dump();
+    EXPECT_FALSE(std::filesystem::exists(s.dir() / "neu.DBF"));
+    EXPECT_FALSE(std::filesystem::exists(s.dir() / "_temp.dbf"));
+    s.press(key::enter);
+    EXPECT_NE(s.row_of("Keine Tabelle geöffnet"), -1) << s.dump();
+    s.press(key::alt_x);
+    s.type("j");
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
 // Name and amount exported, then imported back: the same values.
 TEST(AsciiImport, ExportReadBackGivesTheSameValues) {
     Scenario s;
