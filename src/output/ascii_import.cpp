@@ -204,11 +204,32 @@ struct Import {
         g.dateiname = name;
         usenet(app, g._dir + name, true);
         _aktdbfdat(app, g._fmenline, 1);
-        append_text_file(app, file);
+        try {
+            append_text_file(app, file);
+        } catch (const xb::Error&) {
+            // A line the table cannot take (a number too wide for its
+            // field, a full disk): no half-filled table stays behind, and
+            // the error goes the runtime's way.
+            discard_new_table(ws.current());
+            throw;
+        }
         con.tone(800, 1);
         rest_scree(app, waiting);
         set_table_open_enabling(app);
         return 27;
+    }
+
+    // Closes and erases the table the import has just made.
+    void discard_new_table(xb::WorkArea& area) {
+        if (!area.used()) return;
+        auto& fs = filesystem(app);
+        const std::string dos = fs.to_dos(area.host_path());
+        try {
+            area.close();
+        } catch (const xb::Error&) {
+            // Erased next anyway.
+        }
+        fs.erase(dos);
     }
 
     int ufunc3(int mode, int line, int col) {
@@ -247,12 +268,35 @@ struct Import {
 
 }  // namespace
 
+namespace {
+
+// Whether the file holds a tab, read a run at a time: a large file is not
+// held whole only to learn that it has none. A tab is the same byte in
+// every text code page, so the raw bytes tell. A file that cannot be read
+// counts as without: APPEND FROM then reports it.
+bool file_has_tab(xb::FileSystem& fs, const std::string& dos_path) {
+    const int h = fs.fopen(dos_path, 0);
+    if (h < 0) return false;
+    bool found = false;
+    for (;;) {
+        const std::string run = fs.fread(h, 1L << 20);
+        if (run.empty()) break;
+        if (has_tab(run)) {
+            found = true;
+            break;
+        }
+    }
+    fs.fclose(h);
+    return found;
+}
+
+}  // namespace
+
 void append_text_file(App& app, const std::string& dos_path) {
     xb::WorkArea& area = workspace(app).current();
     auto& fs = filesystem(app);
     const xb::TextCodePage tp = app.rt().settings().text_code_page;
-    // A tab is the same byte in every text code page: the raw bytes tell.
-    if (!has_tab(fs.memoread(dos_path))) {
+    if (!file_has_tab(fs, dos_path)) {
         area.append_from_sdf(dos_path, xb::Scope::all());
         return;
     }

@@ -2,6 +2,8 @@
 // F6, Esc in a field form, and an export read back by the import.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "frame_support.h"
 #include "output/ascii_export.h"
 #include "output_support.h"
@@ -99,11 +101,22 @@ struct Imported {
     bool result = false;
     std::vector<std::string> names;
     std::vector<std::vector<std::string>> rows;
+    std::string dateiname;  // the current table's name after the import
+    bool hints_left = false;  // a function-key hint of the import still shown
 };
 
-void run_import(Scenario& s, const std::string& file, Imported& out) {
-    start_after_init(s, [&out, file](App& app) {
+// The import with PROZ4_4's arguments (file "" asks for one); with
+// kunden_open, KUNDEN.DBF is the current table before.
+void run_import(Scenario& s, const std::string& file, Imported& out, bool kunden_open = false) {
+    start_after_init(s, [&out, file, kunden_open](App& app) {
+        if (kunden_open) make_kunden(app);
         out.result = ascii_impo(app, app.globals()._fnwin, 8, 4, 20, 75, 8, 50, file, "GR+/B", 8, 49);
+        out.dateiname = app.globals().dateiname;
+        for (int i = 1; i <= 8; ++i) {
+            const std::string& k = app.globals()._fktkeys[i];
+            out.hints_left = out.hints_left || k.find("Markieren") != std::string::npos ||
+                             k.find("chstes Fenster") != std::string::npos;
+        }
         xb::WorkArea& area = workspace(app).current();
         if (!area.used()) return;
         for (int i = 0; i < area.field_count(); ++i) out.names.push_back(area.field(i).name);
@@ -276,6 +289,283 @@ TEST(AsciiImport, LargeFileShowsPartAndImportsAll) {
     ASSERT_EQ(out.rows.size(), 556u);
     EXPECT_EQ(out.rows[554][0], digits);
     EXPECT_EQ(out.rows[555][0], std::string(16, 'X') + std::string(9, ' '));
+}
+
+// Clicks the text where it stands on the screen (a button's caption).
+void click_on(Scenario& s, const std::string& text, int button = xb::mouse_button::left) {
+    const int row = s.row_of(text);
+    ASSERT_NE(row, -1) << text << "\n" << s.dump();
+    s.click(row, s.column_of(row, text), button);
+}
+
+const std::string kTwoFields = "AB12\r\nCD34\r\n";
+const std::vector<std::vector<std::string>> kTwoRows = {{"AB", "12"}, {"CD", "34"}};
+
+// The file chooser: the mask's default, then DATEN.TXT, the second file.
+TEST(AsciiImport, ChooserPicksTheFileThatIsImported) {
+    Scenario s;
+    s.write_file("ANDERE.TXT", "zz\r\n");
+    s.write_file("DATEN.TXT", kTwoFields);
+    Imported out;
+    run_import(s, "", out);
+    EXPECT_NE(s.row_of("Dateimaske:  *.TXT"), -1) << s.dump();
+    s.press(key::enter);
+    EXPECT_EQ(s.column_of(9, "ANDERE.TXT"), 52) << s.dump();  // the chooser at row 8, column 50
+    EXPECT_EQ(s.column_of(10, "DATEN.TXT"), 52);
+    s.press(key::down);
+    s.press(key::enter);
+    EXPECT_EQ(s.column_of(8, "DATEN.TXT"), 7) << s.dump();  // the editor's title
+    EXPECT_EQ(s.column_of(9, "AB12"), 5);
+    right(s, 2);
+    s.press(key::f6);
+    field(s, "text", "C");
+    right(s, 2);
+    s.press(key::f6);
+    field(s, "zahl", "N");
+    take_as(s, "neu");
+    s.wait_exit();
+    EXPECT_TRUE(out.result);
+    EXPECT_EQ(out.names, (std::vector<std::string>{"TEXT", "ZAHL"}));
+    EXPECT_EQ(out.rows, kTwoRows);
+    EXPECT_FALSE(out.hints_left);
+}
+
+// Esc in the mask dialog or in the chooser, or a mask no file matches:
+// false, and no editor.
+TEST(AsciiImport, NoFilePickedReturnsFalse) {
+    const struct {
+        const char* name;
+        std::function<void(Scenario&)> keys;
+    } cases[] = {
+        {"Esc in the mask", [](Scenario& s) { s.press(key::esc); }},
+        {"Esc in the chooser",
+         [](Scenario& s) {
+             s.press(key::enter);
+             EXPECT_NE(s.row_of("DATEN.TXT"), -1) << s.dump();
+             s.press(key::esc);
+         }},
+        {"no file matches",
+         [](Scenario& s) {
+             s.press(key::ctrl_y);
+             s.type("*.XYZ");
+             s.press(key::enter);
+             for (int i = 0; i < 3 && !s.finished(); ++i) s.press(key::enter);  // a message, if any
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.write_file("DATEN.TXT", kTwoFields);
+        Imported out;
+        out.result = true;
+        run_import(s, "", out);
+        c.keys(s);
+        EXPECT_EQ(s.row_of("Die Markierung der Feldlänge"), -1) << s.dump();
+        s.wait_exit();
+        EXPECT_FALSE(out.result);
+        EXPECT_TRUE(out.names.empty());
+    }
+}
+
+// Every answer of the Alt-W question, with KUNDEN.DBF open before: only
+// "Übernehmen" with a name builds the table; "Beenden" and a declined name
+// end the editor with KUNDEN.DBF still current; "Abbrechen" and Esc go on
+// editing with the marks kept.
+TEST(AsciiImport, AnswersOfTheTakeQuestion) {
+    const struct {
+        const char* name;
+        std::function<void(Scenario&)> answer;
+        bool imported;
+    } cases[] = {
+        {"E and a name", [](Scenario& s) { take_as(s, "neu"); }, true},
+        {"B",
+         [](Scenario& s) {
+             s.press(key::alt_w);
+             s.type("b");
+         },
+         false},
+        {"E and Esc at the name",
+         [](Scenario& s) {
+             s.press(key::alt_w);
+             s.type("e");
+             EXPECT_EQ(s.row_of("Sollen die Daten"), -1) << s.dump();
+             s.press(key::esc);
+         },
+         false},
+        {"A, then the second field and E",
+         [](Scenario& s) {
+             s.press(key::alt_w);
+             s.type("a");
+             EXPECT_EQ(s.row_of("Sollen die Daten"), -1) << s.dump();
+             EXPECT_NE(s.row_of("[1. Feld]"), -1) << s.dump();
+             right(s, 2);
+             s.press(key::f6);
+             EXPECT_NE(s.row_of("[Sp. 2-3]"), -1) << s.dump();
+             field(s, "zahl", "N");
+             take_as(s, "neu");
+         },
+         true},
+        {"Esc, then the second field and E",
+         [](Scenario& s) {
+             s.press(key::alt_w);
+             s.press(key::esc);
+             EXPECT_EQ(s.row_of("Sollen die Daten"), -1) << s.dump();
+             right(s, 2);
+             s.press(key::f6);
+             field(s, "zahl", "N");
+             take_as(s, "neu");
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.write_file("DATEN.TXT", kTwoFields);
+        Imported out;
+        run_import(s, "DATEN.TXT", out, true);
+        right(s, 2);
+        s.press(key::f6);
+        field(s, "text", "C");
+        c.answer(s);
+        s.wait_exit();
+        EXPECT_TRUE(out.result);
+        EXPECT_FALSE(out.hints_left);
+        EXPECT_EQ(std::filesystem::exists(s.dir() / "neu.DBF"), c.imported);
+        if (c.imported) {
+            EXPECT_EQ(out.dateiname, "neu");  // as typed, and so the file: neu.DBF
+            EXPECT_EQ(out.rows.size(), 2u);
+            EXPECT_EQ(out.rows[1][0], "CD");
+        } else {
+            EXPECT_EQ(out.dateiname, "KUNDEN.DBF");
+            ASSERT_FALSE(out.names.empty());
+            EXPECT_EQ(out.names[0], "NAME");  // KUNDEN.DBF still the current table
+        }
+    }
+}
+
+// A field form left through its close box forgets the field; the Alt-W
+// question and the Esc question take clicks on their buttons; a click on
+// the editor's top-left corner acts as Esc.
+TEST(AsciiImport, MouseClicks) {
+    const struct {
+        const char* name;
+        std::function<void(Scenario&)> end;
+        bool imported;
+    } cases[] = {
+        {"Abbrechen, then Übernehmen",
+         [](Scenario& s) {
+             s.press(key::alt_w);
+             click_on(s, "Abbrechen");
+             EXPECT_EQ(s.row_of("Sollen die Daten"), -1) << s.dump();
+             s.press(key::alt_w);
+             click_on(s, "Übernehmen");
+             s.press(key::ctrl_y);
+             s.type("neu");
+             s.press(key::enter);
+         },
+         true},
+        {"Beenden",
+         [](Scenario& s) {
+             s.press(key::alt_w);
+             click_on(s, "Beenden");
+         },
+         false},
+        {"the corner, Abbrechen, the corner, Ja",
+         [](Scenario& s) {
+             s.click(8, 4);
+             EXPECT_NE(s.row_of("und den ASCII-Import damit beenden?"), -1) << s.dump();
+             click_on(s, "Abbrechen");
+             EXPECT_EQ(s.row_of("und den ASCII-Import damit beenden?"), -1) << s.dump();
+             s.click(8, 4);
+             click_on(s, " Ja ");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.set_mouse(true);
+        s.write_file("ANDERE.TXT", "zz\r\n");
+        s.write_file("DATEN.TXT", kTwoFields);
+        Imported out;
+        run_import(s, "", out);
+        s.press(key::enter);
+        s.click(10, 55);  // DATEN.TXT in the chooser
+        s.press(key::enter);
+        EXPECT_EQ(s.column_of(8, "DATEN.TXT"), 7) << s.dump();
+        right(s, 2);
+        s.press(key::f6);
+        s.click(8, 49);  // the form's close box
+        EXPECT_EQ(s.row_of("Feldname:"), -1) << s.dump();
+        EXPECT_EQ(s.row_of("[1. Feld]"), -1) << s.dump();
+        s.press(key::f6);
+        EXPECT_NE(s.row_of("[Sp. 0-1]"), -1) << s.dump();  // measured from the start again
+        field(s, "text", "C");
+        c.end(s);
+        s.wait_exit();
+        EXPECT_TRUE(out.result);
+        EXPECT_EQ(std::filesystem::exists(s.dir() / "neu.DBF"), c.imported);
+        if (c.imported) EXPECT_EQ(out.rows, (std::vector<std::vector<std::string>>{{"AB"}, {"CD"}}));
+    }
+}
+
+// A tab far into a large file (past the first megabyte read) is still
+// expanded, as in the editor.
+TEST(AsciiImport, ATabFarIntoTheFileIsExpanded) {
+    Scenario s;
+    std::string text;
+    for (int i = 0; i < 110000; ++i) text += "abcdefgh\r\n";
+    text += "\tX";
+    s.write_file("LANG.TXT", text);
+    std::vector<std::string> last;
+    std::uint32_t count = 0;
+    start_after_init(s, [&](App& app) {
+        xb::Workspace& ws = workspace(app);
+        ws.create_table("LANG.DBF", {{"TEXT", 'C', 8, 0, 0}});
+        usenet(app, "LANG.DBF", true);
+        append_text_file(app, "LANG.TXT");
+        xb::WorkArea& area = ws.current();
+        count = area.lastrec();
+        for (std::uint32_t r : {1u, count}) {
+            area.go_to(r);
+            last.push_back(area.get(0).text());
+        }
+    });
+    s.wait_exit();
+    EXPECT_EQ(count, 110001u);
+    EXPECT_EQ(last, (std::vector<std::string>{"abcdefgh", "     X  "}));
+}
+
+// A number too wide for its field (12345 with two decimals in five
+// columns) goes the runtime's error way, and the table begun for the
+// import is not left behind half filled.
+TEST(AsciiImport, ALineTheTableCannotTakeLeavesNoTable) {
+    Scenario s;
+    s.write_file("DATEN.TXT", "  123\r\n12345\r\n");
+    start_program(s);
+    for (int i = 0; i < 3; ++i) s.press(key::right);  // Drucken/ASCII
+    s.press(key::up);                                 // Daten-Import (ASCII)
+    s.press(key::enter);
+    s.press(key::enter);  // *.TXT
+    s.press(key::enter);  // DATEN.TXT
+    ASSERT_NE(s.row_of("Die Markierung der Feldlänge"), -1) << s.dump();
+    right(s, 5);
+    s.press(key::f6);
+    s.type("zahl");
+    s.press(key::enter);
+    s.type("N");
+    s.press(key::enter);
+    s.type("2");
+    s.press(key::enter);
+    take_as(s, "neu");
+    EXPECT_NE(s.row_of("'DATA WIDTH ERROR (ZAHL)'"), -1) << s.dump();
+    EXPECT_FALSE(std::filesystem::exists(s.dir() / "neu.DBF"));
+    EXPECT_FALSE(std::filesystem::exists(s.dir() / "_temp.dbf"));
+    s.press(key::enter);
+    EXPECT_NE(s.row_of("Keine Tabelle geöffnet"), -1) << s.dump();
+    s.press(key::alt_x);
+    s.type("j");
+    EXPECT_EQ(s.wait_exit(), 0);
 }
 
 // Name and amount exported, then imported back: the same values.

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "runtime/db/dbf_table.h"
+#include "runtime/db/field_codec.h"
 #include "runtime/db/scan.h"
 #include "runtime/db/workspace.h"
 #include "runtime/os/filesystem.h"
@@ -510,31 +511,77 @@ long WorkArea::append_from_sdf(std::string_view dos_path, const Scope& scope, co
     std::uint64_t pos = 0;
     bool end = false;
     const TextCodePage text_cp = ws_.settings().text_code_page;
-    auto take_line = [&](const std::string& file_line) {
+    // Columns count characters of the line as program text. A text code
+    // page of one byte a character keeps the line's bytes as they are: a
+    // character column goes straight from the text's code page to the
+    // table's through one map; the direct writes of the other types read
+    // only bytes below 0x80, the same in every code page, and a column
+    // left to put() is converted to program text first.
+    const CodePageTables& text_tables = code_page_tables(text_cp.cp);
+    const bool by_byte = !text_cp.utf8;
+    const bool text_recodes = by_byte && !text_tables.identity();
+    const bool to_table = text_recodes || table_->converts();
+    std::array<unsigned char, 256> column_map{};
+    for (int b = 0; b < 256; ++b) {
+        const unsigned char c = text_recodes ? text_tables.to437[static_cast<std::size_t>(b)] : static_cast<unsigned char>(b);
+        column_map[static_cast<std::size_t>(b)] = table_->code_page_tables().from437[c];
+    }
+    std::string decoded, column;
+    auto take_line = [&](std::string_view file_line) {
         if (limit >= 0 && lines >= limit) {
             end = true;
             return;
         }
-        // Columns count characters of the line as program text.
-        const std::string l = text_from_file(file_line, text_cp);
+        if (!by_byte) decoded = text_from_file(file_line, text_cp);
+        const std::string_view l = by_byte ? file_line : std::string_view(decoded);
         ++lines;
         append_blank();
+        // The record just appended, written in place as put() would write
+        // it (an exclusive table without orders); null sends every column
+        // through put().
+        char* rec = !shared_ && orders_.empty() ? table_->hot_record(recno_) : nullptr;
         std::size_t at = 0;
         for (int i : pick) {
             const FieldInfo& fi = table_->fields()[static_cast<std::size_t>(i)];
             if (fi.type == 'M') continue;
             // Views into the line: no copy of a column unless a value needs it.
             const std::string_view part =
-                at < l.size() ? std::string_view(l).substr(at, static_cast<std::size_t>(fi.length)) : std::string_view();
+                at < l.size() ? l.substr(at, static_cast<std::size_t>(fi.length)) : std::string_view();
             at += static_cast<std::size_t>(fi.length);
+            if (rec && fi.type == 'C') {
+                // A blank column gives the blanks the field has already.
+                char* out = rec + fi.offset;
+                field_codec::encode_text(part, static_cast<std::size_t>(fi.length), out);
+                if (to_table) convert_bytes(column_map, out, part.size());
+                continue;
+            }
             std::size_t a = 0, b = part.size();
             while (a < b && part[a] == ' ') ++a;
             while (b > a && part[b - 1] == ' ') --b;
-            const std::string_view t = part.substr(a, b - a);
+            std::string_view t = part.substr(a, b - a);
             if (t.empty()) continue;  // an empty column leaves the field empty
+            if (rec) {
+                char* out = rec + fi.offset;
+                bool done = true;
+                switch (fi.type) {
+                    case 'N': done = field_codec::sdf_number(part, t, fi.length, fi.decimals, out); break;
+                    case 'D': field_codec::sdf_date(t, out); break;
+                    case 'L': field_codec::sdf_logical(t, out); break;
+                    default: done = false; break;
+                }
+                if (done) continue;
+            }
+            // The general path: the column's value, stored by put().
+            std::string_view text = part;
+            if (text_recodes) {
+                column.assign(part);
+                convert_bytes(text_tables.to437, column.data(), column.size());
+                text = column;
+                t = text.substr(a, b - a);
+            }
             Value v;
             switch (fi.type) {
-                case 'C': v = Value::chr(std::string(part)); break;
+                case 'C': v = Value::chr(std::string(text)); break;
                 case 'N': {
                     // strtod wants a terminated string; a column is short.
                     char num[64];
@@ -550,13 +597,10 @@ long WorkArea::append_from_sdf(std::string_view dos_path, const Scope& scope, co
                     break;
                 }
                 case 'D': v = Value::date(date_from_dtos(t)); break;
-                case 'L': {
-                    char c = t[0];
-                    v = Value::logical(c == 'T' || c == 't' || c == 'Y' || c == 'y');
-                    break;
-                }
+                case 'L': v = Value::logical(logical_from_field(t[0])); break;
             }
             put(i, v);
+            if (rec) rec = table_->hot_record(recno_);
         }
         if (!while_cond.empty() && !while_cond.eval_logical(env)) {
             drop_last_appended();
@@ -585,12 +629,21 @@ long WorkArea::append_from_sdf(std::string_view dos_path, const Scope& scope, co
                 end = true;
                 break;
             }
-            line.append(from, run);
             i += run;
-            if (!nl) break;
+            if (!nl) {
+                line.append(from, run);
+                break;
+            }
             ++i;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            take_line(line);
+            // A line within the buffer is taken where it stands; one begun
+            // in the run before was collected in line.
+            std::string_view whole(from, run);
+            if (!line.empty()) {
+                line.append(from, run);
+                whole = line;
+            }
+            if (!whole.empty() && whole.back() == '\r') whole.remove_suffix(1);
+            take_line(whole);
             line.clear();
         }
     }

@@ -253,4 +253,87 @@ void field_codec::put_number(const Value& v, int length, int decimals, const Fie
 
 void field_codec::put_date(long julian, char* out) { encode_date(julian, out); }
 
+namespace {
+
+// The double strtod reads from t when t is [+-]digits[.digits] (a digit on
+// at least one side of the point) with at most 15 digits: the digits as an
+// integer below 2^53 divided by an exact power of ten, one correctly
+// rounded division, as strtod rounds. False for any other text.
+inline bool plain_decimal(std::string_view t, double& out) {
+    static const double pow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = t[0] == '-';
+    if (negative || t[0] == '+') ++i;
+    std::uint64_t m = 0;
+    int digits = 0, frac = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            m = m * 10 + static_cast<unsigned>(c - '0');
+            ++digits;
+            frac += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15) return false;
+    const double v = static_cast<double>(m) / pow10[frac];
+    out = negative ? -v : v;
+    return true;
+}
+
+// True when the column is already the bytes fast_number writes for its
+// value: as wide as the field, right-aligned, an optional minus, one digit
+// or more before the point with no leading zero (a lone 0 excepted),
+// exactly the field's decimals (at most 9, as fast_number takes them), at
+// most 15 digits, and not a negative zero. fast_number would round it to
+// these very digits: with 15 digits the value times 10^decimals, in
+// doubles, lies within 0.25 of the digits' integer.
+inline bool stored_form(std::string_view part, int length, int decimals) {
+    if (part.size() != static_cast<std::size_t>(length) || decimals > 9) return false;
+    std::size_t i = 0;
+    const std::size_t n = part.size();
+    while (i < n && part[i] == ' ') ++i;
+    const bool negative = i < n && part[i] == '-';
+    if (negative) ++i;
+    const std::size_t first = i;
+    bool nonzero = false;
+    while (i < n && part[i] >= '0' && part[i] <= '9') nonzero |= part[i++] != '0';
+    const std::size_t whole = i - first;
+    if (whole == 0 || (whole > 1 && part[first] == '0')) return false;
+    if (decimals > 0) {
+        if (i >= n || part[i] != '.') return false;
+        ++i;
+        if (n - i != static_cast<std::size_t>(decimals)) return false;
+        for (; i < n; ++i) {
+            if (part[i] < '0' || part[i] > '9') return false;
+            nonzero |= part[i] != '0';
+        }
+    }
+    return i == n && whole + static_cast<std::size_t>(decimals) <= 15 && (nonzero || !negative);
+}
+
+}  // namespace
+
+bool field_codec::sdf_number(std::string_view part, std::string_view t, int length, int decimals, char* out) {
+    if (stored_form(part, length, decimals)) {
+        std::memcpy(out, part.data(), part.size());
+        return true;
+    }
+    double v;
+    return plain_decimal(t, v) && fast_number(v, length, decimals, out);
+}
+
+void field_codec::sdf_date(std::string_view t, char* out) {
+    // date_from_dtos accepts the first eight characters only as a valid
+    // date of the years 1 to 9999, which put() writes back as those digits.
+    if (date_from_dtos(t) > 0)
+        std::memcpy(out, t.data(), 8);
+    else
+        blank_run(out, 8);
+}
+
 }  // namespace xb

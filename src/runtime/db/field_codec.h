@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "runtime/db/workspace.h"
 
@@ -80,7 +81,7 @@ constexpr char kBlanks16[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '
 
 // The field encodings of REPLACE (C cut or padded, D as yyyymmdd, L as T
 // or F); numbers go through fast_number.
-[[gnu::always_inline]] inline void encode_text(const std::string& s, std::size_t len, char* out) {
+[[gnu::always_inline]] inline void encode_text(std::string_view s, std::size_t len, char* out) {
     // Blanks over the whole field first: its width is the same on every
     // record, so only the copy depends on the text's length.
     blank_run(out, len);
@@ -90,6 +91,19 @@ constexpr char kBlanks16[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '
 // Numbers (length and decimals of the field) and dates in place, out of line.
 [[gnu::noinline]] void put_number(const Value& v, int length, int decimals, const FieldInfo& f, char* out);
 [[gnu::noinline]] void put_date(long julian, char* out);
+
+// Columns of a text file in System Data Format (APPEND FROM SDF), written
+// straight into a field as put() stores the value APPEND FROM makes of the
+// column: a number as strtod reads it, a date from yyyymmdd (blank when
+// not a valid date), a logical true for T, t, Y or y. t is the column
+// trimmed of blanks, not empty.
+// A number (part the whole column, t the trimmed one) is written only when
+// it is of the plain form [+-]digits[.digits] and fits without settling a
+// half or an overflow; false leaves the field untouched, and the caller
+// takes put() with the value.
+bool sdf_number(std::string_view part, std::string_view t, int length, int decimals, char* out);
+void sdf_date(std::string_view t, char* out);
+inline void sdf_logical(std::string_view t, char* out) { *out = logical_from_field(t[0]) ? 'T' : 'F'; }
 
 }  // namespace field_codec
 }  // namespace xb
