@@ -187,7 +187,7 @@ struct Import {
         set_switch_label(app, Switch::index, false);
         g._relok = false;
         ws.select(1);
-        const std::string temp = g._dir + "_temp.dbf";
+        const std::string temp = g._dir + structure_table_for(name);
         create_(app, temp, "");
         usenet(app, temp, false);
         for (const auto& f : fields) {

@@ -1,6 +1,7 @@
 #include "output/ascii_import_rules.h"
 
 #include "output/text_editor_rules.h"
+#include "runtime/value/text.h"
 
 namespace karteo {
 
@@ -92,6 +93,12 @@ bool record_fits(const std::vector<ImportField>& fields) {
     int total = 1;
     for (const auto& f : fields) total += f.length;
     return total <= kImportRecordLimit;
+}
+
+std::string structure_table_for(std::string_view table_name) {
+    std::string n = xb::upper(xb::alltrim(std::string(table_name)));
+    if (n.find('.') == std::string::npos) n += ".DBF";
+    return n == "_TEMP.DBF" ? "_temp1.dbf" : "_temp.dbf";
 }
 
 }  // namespace karteo

@@ -81,6 +81,9 @@ TEST(AsciiImportRules, MarksDiscardsAndLimits) {
     EXPECT_FALSE(record_fits(big));  // 4001 bytes with the delete flag
     big.pop_back();
     EXPECT_TRUE(record_fits(big));
+
+    for (const char* own : {"_temp", "_TEMP.DBF", " _Temp "}) EXPECT_EQ(structure_table_for(own), "_temp1.dbf") << own;
+    for (const char* other : {"neu", "_temp1", "_TEMP.TXT"}) EXPECT_EQ(structure_table_for(other), "_temp.dbf") << other;
 }
 
 TEST(AsciiImportRules, RulerArrows) {
@@ -183,6 +186,29 @@ TEST(AsciiImport, TabsAndShortLines) {
     EXPECT_EQ(out.rows[2][1], "0");
     EXPECT_FALSE(std::filesystem::exists(s.dir() / "_import.$$$"));
     EXPECT_FALSE(std::filesystem::exists(s.dir() / "_temp.dbf"));
+}
+
+// "_temp" is the name of the import's own structure table too: the new
+// table of that name still gets every line.
+TEST(AsciiImport, ATableNamedLikeTheScratchTableIsFilled) {
+    Scenario s;
+    s.write_file("DATEN.TXT", "AB12\r\nCD34");
+    Imported out;
+    run_import(s, "DATEN.TXT", out);
+    right(s, 2);
+    s.press(key::f6);
+    field(s, "text", "C");
+    right(s, 2);
+    s.press(key::f6);
+    field(s, "zahl", "N");
+    take_as(s, "_temp");
+    s.wait_exit();
+    EXPECT_TRUE(out.result);
+    EXPECT_EQ(out.names, (std::vector<std::string>{"TEXT", "ZAHL"}));
+    ASSERT_EQ(out.rows.size(), 2u);
+    EXPECT_EQ(out.rows[1][0], "CD");
+    EXPECT_EQ(out.rows[1][1], "34");
+    EXPECT_FALSE(std::filesystem::exists(s.dir() / "_temp1.dbf"));
 }
 
 TEST(AsciiImport, EscInTheThirdFormAndTheThirtyFirstMark) {
