@@ -270,24 +270,40 @@ struct Import {
 
 namespace {
 
-// Whether the file holds a tab, read a run at a time: a large file is not
-// held whole only to learn that it has none. A tab is the same byte in
-// every text code page, so the raw bytes tell. A file that cannot be read
-// counts as without: APPEND FROM then reports it.
-bool file_has_tab(xb::FileSystem& fs, const std::string& dos_path) {
+// Whether a run of the file's bytes satisfies found_in, read a megabyte at
+// a time: a large file is not held whole only to learn that. A file that
+// cannot be read counts as without.
+bool file_holds(xb::FileSystem& fs, const std::string& dos_path, bool (*found_in)(std::string_view)) {
     const int h = fs.fopen(dos_path, 0);
     if (h < 0) return false;
     bool found = false;
     for (;;) {
         const std::string run = fs.fread(h, 1L << 20);
         if (run.empty()) break;
-        if (has_tab(run)) {
+        if (found_in(run)) {
             found = true;
             break;
         }
     }
     fs.fclose(h);
     return found;
+}
+
+// A tab is the same byte in every text code page, so the raw bytes tell;
+// a file that cannot be read counts as without: APPEND FROM reports it.
+bool file_has_tab(xb::FileSystem& fs, const std::string& dos_path) { return file_holds(fs, dos_path, has_tab); }
+
+bool file_is_text(xb::FileSystem& fs, const std::string& dos_path) {
+    return !file_holds(fs, dos_path, [](std::string_view run) { return !is_text(run); });
+}
+
+// The first n bytes of the file (fewer when it is shorter).
+std::string file_head(xb::FileSystem& fs, const std::string& dos_path, std::uint64_t n) {
+    const int h = fs.fopen(dos_path, 0);
+    if (h < 0) return "";
+    std::string bytes = fs.fread(h, static_cast<long>(n));
+    fs.fclose(h);
+    return bytes;
 }
 
 }  // namespace
@@ -338,8 +354,7 @@ bool ascii_impo(App& app, const std::string& colour, int top, int left, int bott
         notice(app, {"Die angegebene Textdatei existiert nicht!"});
         return false;
     }
-    const std::string bytes = fs.memoread(path);
-    if (!is_text(bytes)) {
+    if (!file_is_text(fs, path)) {
         con.tone(100, 2);
         notice(app, {"Die angegebene Datei ist keine Textdatei!"});
         return false;
@@ -352,7 +367,9 @@ bool ascii_impo(App& app, const std::string& colour, int top, int left, int bott
                      "im Texteditor zu groß. Es werden daher nur die ersten"_cp,
                      "5000 Byte im Texteditor angezeigt!"});
     }
-    const std::string raw = notall ? bytes.substr(0, kImportShownBytes) : bytes;
+    // Only what the editor shows is read: a large file is imported from
+    // the disk, never held whole.
+    const std::string raw = notall ? file_head(fs, path, kImportShownBytes) : fs.memoread(path);
     const std::string text = import_shown_text(expand_tabs(xb::text_from_file(raw, tp)), notall);
 
     Import im{app, EditorFrame{top, left, right, g._rtyp[1], false}, bottom, form_colour, form_top, form_left,

@@ -258,10 +258,13 @@ TEST(AsciiImport, MissingAndBinaryFilesAreRefused) {
         const char* file;
         const char* message;
     } cases[] = {{"FEHLT.TXT", "Die angegebene Textdatei existiert nicht!"},
-                 {"BINAER.TXT", "Die angegebene Datei ist keine Textdatei!"}};
+                 {"BINAER.TXT", "Die angegebene Datei ist keine Textdatei!"},
+                 {"SPAET.TXT", "Die angegebene Datei ist keine Textdatei!"}};
     for (const auto& c : cases) {
         Scenario s;
         s.write_file("BINAER.TXT", std::string("AB\0CD", 5));
+        // A NUL byte far behind what the editor would show.
+        s.write_file("SPAET.TXT", std::string(3u << 20, 'x') + std::string(1, '\0'));
         Imported out;
         run_import(s, c.file, out);
         EXPECT_NE(s.row_of(c.message), -1) << s.dump();
