@@ -16,16 +16,9 @@
 
 namespace {
 
+using karteo_e2e::pause_ms;
+using karteo_e2e::read_all;
 using karteo_e2e::Tmux;
-
-std::string read_all(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 unsigned little(const std::string& b, std::size_t at, int n) {
     unsigned v = 0;

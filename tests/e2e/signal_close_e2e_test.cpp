@@ -19,14 +19,8 @@
 
 namespace {
 
+using karteo_e2e::read_all;
 using karteo_e2e::Tmux;
-
-std::string read_all(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 TEST(SignalCloseE2E, ATableBeingEditedIsClosedInOrder) {
     NEED_TMUX();
