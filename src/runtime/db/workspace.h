@@ -285,6 +285,8 @@ private:
     const char* load_record() const;     // fetches and pins the current record's bytes
     std::uint32_t natural_next(std::uint32_t r);  // 0 = none
     std::uint32_t natural_prev(std::uint32_t r);
+    void scan_step();           // SKIP 1 in file order
+    void skip_ordered(long n);  // skip() beyond its common steps
     void skip_any(long n);
     // Closes and drops every order; the first failure, if any.
     std::optional<Error> drop_orders();
@@ -355,6 +357,8 @@ public:
     }
     Environment& env() const;
     Settings& settings() const { return settings_ ? *settings_ : env().settings(); }
+    // SET DELETED is off in an attached environment (none: false).
+    bool showing_deleted() const { return settings_ && !settings_->deleted; }
     FileSystem& fs() const { return fs_; }
 
     // ---- areas ------------------------------------------------------------
