@@ -279,7 +279,9 @@ private:
     Cursor* pending_ = nullptr;
     void save_pending_key();
     // Last, so that the readers stop before anything they read goes away.
-    Ahead ahead_[2];
+    // Four runs of 64 pages ahead keep a walk through long keys (the fewest
+    // items a page) fed when a reader waits for its processor.
+    Ahead ahead_[4];
 };
 
 // A position in key order. The cursor stands on one item or is off the end
