@@ -239,6 +239,11 @@ private:
         std::size_t count = 0;
         std::uint64_t checked = 0;
         std::uint64_t seq = 0;  // newer runs have larger numbers
+        // Bit i set: recnos holds, from entry i * recno_stride on, the
+        // record numbers of leaf page i (read and checked by a reader).
+        std::vector<std::uint32_t> recnos;
+        std::uint64_t listed = 0;
+        std::size_t recno_stride = 0;
     };
     Run runs_[2];
     std::uint64_t run_seq_ = 0;
@@ -249,6 +254,9 @@ private:
     // The page at off when the cache or a run holds it and it passes its
     // check; null otherwise (nothing read, nothing raised).
     const std::uint8_t* at_hand(std::uint32_t off);
+    // The record numbers of the items of leaf page, one at_hand() gave, in
+    // item order, when a reader listed them; null otherwise.
+    const std::uint32_t* listed_recnos(const std::uint8_t* page) const;
     // The older run, emptied, for reading a new one into.
     Run& fresh_run();
     void drop_run(Run& r);
