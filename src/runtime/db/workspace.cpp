@@ -474,8 +474,7 @@ void WorkArea::skip(long n) {
         if (filter_.empty() && relations_.empty() && ws_.showing_deleted()) {
             // The walk step in key order when nothing can hide a record: the
             // number the order read ahead, without a call into it.
-            IndexOrder* o = orders_[static_cast<std::size_t>(controlling_ - 1)].get();
-            if (const std::uint32_t r = o->take_ahead(recno_, table_->count())) {
+            if (const std::uint32_t r = controlling_order_->take_ahead(recno_, table_->count())) {
                 found_ = false;
                 bof_ = false;
                 recno_ = r;
@@ -704,7 +703,7 @@ void WorkArea::sync_relations() {
 void WorkArea::add_order(std::unique_ptr<IndexOrder> order) {
     require_table();
     orders_.push_back(std::move(order));
-    if (!controlling_) controlling_ = 1;
+    if (!controlling_) set_order(1);
 }
 
 std::optional<Error> WorkArea::drop_orders() {
@@ -718,6 +717,7 @@ std::optional<Error> WorkArea::drop_orders() {
     }
     orders_.clear();
     controlling_ = 0;
+    controlling_order_ = nullptr;
     return failure;
 }
 
@@ -733,6 +733,7 @@ IndexOrder* WorkArea::order(int n) const {
 void WorkArea::set_order(int n) {
     if (n < 0 || n > order_count()) throw misc_error("argument error", "SET ORDER");
     controlling_ = n;
+    controlling_order_ = n ? orders_[static_cast<std::size_t>(n - 1)].get() : nullptr;
 }
 
 // ---- record data --------------------------------------------------------------------

@@ -323,6 +323,7 @@ private:
     std::vector<Relation> relations_;
     std::vector<std::unique_ptr<IndexOrder>> orders_;
     int controlling_ = 0;
+    IndexOrder* controlling_order_ = nullptr;  // orders_[controlling_ - 1], kept for the walk step
     Expression locate_for_, locate_while_;
     std::vector<std::pair<int, std::uint32_t>> locate_deps_;  // as Relation::deps, of both
     bool locate_active_ = false;
