@@ -36,11 +36,13 @@ void FilePageStore::read_pages(std::uint32_t off, std::uint8_t* pages, std::size
 }
 
 void FilePageStore::write(std::uint32_t off, const std::uint8_t* page) {
+    written_ = true;
     file_.write_at(off, page, kPageSize);
     size_ = std::max<std::uint64_t>(size_, std::uint64_t(off) + kPageSize);
 }
 
 void FilePageStore::write_pages(std::uint32_t off, const std::uint8_t* pages, std::size_t count) {
+    written_ = true;
     file_.write_at(off, pages, count * kPageSize);
     size_ = std::max<std::uint64_t>(size_, std::uint64_t(off) + count * kPageSize);
 }

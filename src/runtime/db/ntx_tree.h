@@ -72,12 +72,19 @@ public:
     void read_pages(std::uint32_t off, std::uint8_t* pages, std::size_t count) override;
     void write(std::uint32_t off, const std::uint8_t* page) override;
     void write_pages(std::uint32_t off, const std::uint8_t* pages, std::size_t count) override;
-    void sync() override { file_.sync(); }
+    // Only after a write: closing an index that was only read costs no
+    // flush of the disk.
+    void sync() override {
+        if (!written_) return;
+        file_.sync();
+        written_ = false;
+    }
     File& file() { return file_; }
 
 private:
     File file_;
     std::uint64_t size_;
+    bool written_ = false;  // since the last sync
 };
 
 class Cursor;
