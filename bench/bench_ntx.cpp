@@ -210,17 +210,21 @@ void BM_Walk(benchmark::State& state) {
     const int field = int(state.range(0));
     ensure_index(field);
     Session s(data().dir);
-    std::vector<double> index_s, record_s, order_s;
+    std::vector<double> index_s, record_s, order_s, close_s, open_s;
     long n = 0;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     for (auto _ : state) {
+        // Each walk includes the SET INDEX TO before it (close_ms, open_ms).
         auto t0 = Clock::now();
         xb::set_index(*s.ws, 1, {});
+        close_s.push_back(since(t0));
         n += walk_area<0>(s.area());
-        record_s.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        record_s.push_back(since(t0));
         t0 = Clock::now();
         xb::set_index(*s.ws, 1, {file_of(field)});
+        open_s.push_back(since(t0));
         n += walk_area<1>(s.area());
-        index_s.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        index_s.push_back(since(t0));
         // The index alone: its own stepping, without the work area.
         xb::IndexOrder* o = s.area().controlling();
         t0 = Clock::now();
@@ -230,6 +234,8 @@ void BM_Walk(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
     // Medians: the two walks alternate, so a busy moment hits one pair.
     state.counters["order_only_ms"] = 1000 * median_of(order_s);
+    state.counters["close_ms"] = 1000 * median_of(close_s);
+    state.counters["open_ms"] = 1000 * median_of(open_s);
     state.counters["record_ms"] = 1000 * median_of(record_s);
     state.counters["index_ms"] = 1000 * median_of(index_s);
     state.counters["x_record"] = median_of(index_s) / median_of(record_s);

@@ -806,6 +806,7 @@ TEST_F(NtxIndexTest, DamageDeepInALargeIndexIsFoundByTheWalk) {
     const Damage damages[] = {
         {"key order", [](std::uint8_t* page) { std::memset(page + ntx::get16(page + 2) + 8, '9', 6); }, 0},
         {"record number", [](std::uint8_t* page) { ntx::put32(page + ntx::get16(page + 4) + 4, 999999); }, 1},
+        {"record number 0", [](std::uint8_t* page) { ntx::put32(page + ntx::get16(page + 4) + 4, 0); }, 1},
         {"item offset", [](std::uint8_t* page) { ntx::put16(page + 4, 1023); }, 0},
     };
     for (const Damage& d : damages) {

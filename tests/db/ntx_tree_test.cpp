@@ -607,6 +607,51 @@ TEST(NtxDamage, SeekPastAMisplacedKeyRaises) {
     }));
 }
 
+// The order check of a page read compares keys in blocks of bytes; for
+// every key size and every byte where two keys first differ (with high and
+// low byte values, and equal keys ordered by record number), it agrees with
+// byte order.
+TEST(NtxDamage, PageCheckOrdersKeysByTheirFirstDifferingByte) {
+    for (int ks : {1, 6, 7, 8, 9, 15, 16, 17, 24, 30, 31, 32, 33, 100, 250}) {
+        const Layout l = Layout::of(Header::for_key(ks, 0, "K", false));
+        auto page_of = [&](const std::vector<std::uint8_t>& a, std::uint32_t ra, const std::vector<std::uint8_t>& b,
+                           std::uint32_t rb) {
+            Node n;
+            n.child.assign(3, 0);
+            n.recno = {ra, rb};
+            n.keys = a;
+            n.keys.insert(n.keys.end(), b.begin(), b.end());
+            std::vector<std::uint8_t> page(kPageSize);
+            encode_node(n, l, page.data());
+            return page;
+        };
+        auto sound = [&](const std::vector<std::uint8_t>& page) {
+            try {
+                check_page(page.data(), l, 1u << 20);
+                return true;
+            } catch (const Error&) {
+                return false;
+            }
+        };
+        for (int at = 0; at < ks; ++at) {
+            for (auto [lo, hi] : {std::pair<int, int>{'A', 'B'}, {0x7F, 0x80}, {0x00, 0xFF}}) {
+                SCOPED_TRACE("key size " + std::to_string(ks) + ", byte " + std::to_string(at));
+                std::vector<std::uint8_t> a(std::size_t(ks), 'M'), b = a;
+                a[std::size_t(at)] = std::uint8_t(lo);
+                b[std::size_t(at)] = std::uint8_t(hi);
+                // Bytes after the first difference must not count.
+                for (int k = at + 1; k < ks; ++k) a[std::size_t(k)] = 0xFF, b[std::size_t(k)] = 0x00;
+                EXPECT_TRUE(sound(page_of(a, 9, b, 1)));
+                EXPECT_FALSE(sound(page_of(b, 1, a, 9)));
+            }
+        }
+        const std::vector<std::uint8_t> same(std::size_t(ks), 'Q');
+        EXPECT_TRUE(sound(page_of(same, 1, same, 2))) << ks;
+        EXPECT_FALSE(sound(page_of(same, 2, same, 1))) << ks;
+        EXPECT_FALSE(sound(page_of(same, 2, same, 2))) << ks;
+    }
+}
+
 TEST(NtxDamage, KeysOutOfOrderInsideOnePage) {
     MemoryPageStore store = empty_store(4);
     {

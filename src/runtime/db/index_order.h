@@ -49,14 +49,21 @@ public:
     // A walk takes the record numbers the order read ahead without a call
     // into it; anything else goes to next_step().
     std::uint32_t next(std::uint32_t recno) {
+        const std::uint32_t r = take_ahead(recno, ahead_limit_);
+        return r ? r : next_step(recno);
+    }
+    // The walk step of a work area that needs nothing else: the record
+    // after recno when the order read it ahead and it is one of records
+    // 1 .. last, else 0 and nothing taken.
+    std::uint32_t take_ahead(std::uint32_t recno, std::uint32_t last) {
         if (ahead_i_ < ahead_n_ && recno == ahead_at_) {
             const std::uint32_t r = ahead_[ahead_i_];
-            if (r != 0 && r <= ahead_limit_) {
+            if (r - 1u < last) {
                 ++ahead_i_;
                 return ahead_at_ = r;
             }
         }
-        return next_step(recno);
+        return 0;
     }
     virtual std::uint32_t prev(std::uint32_t recno) = 0;
 
@@ -96,8 +103,9 @@ protected:
     // Read ahead by the order: ahead_[0, ahead_n_) follow, in key order, the
     // record it stands on; next() took ahead_i_ of them, the last one taken
     // (or, with none taken, the record it stands on) is ahead_at_, and a
-    // number above ahead_limit_ goes to next_step() to be checked. An order
-    // clears them (ahead_n_ = ahead_i_ = 0) before it moves or changes.
+    // number that is 0 or above ahead_limit_ (LASTREC() when read) goes to
+    // next_step() to be checked. An order clears them (ahead_n_ = ahead_i_ =
+    // 0) before it moves or changes, so LASTREC() cannot have grown since.
     static constexpr int kAhead = 1024;
     std::uint32_t ahead_[kAhead];
     int ahead_n_ = 0, ahead_i_ = 0;

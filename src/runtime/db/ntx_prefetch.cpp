@@ -21,6 +21,7 @@ constexpr int kSpinsBeforeSleep = 20000;
 
 RunPrefetch::RunPrefetch(PageStore& store, const Layout& layout) : store_(store), layout_(layout) {
     buf_.resize(kMaxPages * kPageSize);
+    recnos_.resize(kMaxPages * recno_stride());
     // The thread takes no signals: the program's handlers run on its own
     // thread as they always did.
     sigset_t all, old;
@@ -65,13 +66,15 @@ void RunPrefetch::start(std::uint32_t off, std::size_t count, std::uint64_t file
 }
 
 bool RunPrefetch::take(std::uint32_t off, std::size_t count, std::vector<std::uint8_t>& buf,
-                       std::uint64_t& checked) {
+                       std::uint64_t& checked, std::vector<std::uint32_t>& recnos) {
     if (state_.load(std::memory_order_acquire) == kIdle) return false;
     wait_done();
     state_.store(kIdle, std::memory_order_relaxed);
     if (!ok_ || off_ != off || count_ != count) return false;
     buf.swap(buf_);
+    recnos.swap(recnos_);
     if (buf_.size() < kMaxPages * kPageSize) buf_.resize(kMaxPages * kPageSize);
+    if (recnos_.size() < kMaxPages * recno_stride()) recnos_.resize(kMaxPages * recno_stride());
     checked = checked_;
     return true;
 }
@@ -102,10 +105,18 @@ void RunPrefetch::run() {
         std::uint64_t checked = 0;
         try {
             store_.read_pages(off_, buf_.data(), count_);
+            const std::size_t stride = recno_stride();
             for (std::size_t i = 0; i < count_; ++i) {
                 try {
-                    check_page(buf_.data() + i * kPageSize, layout_, file_size_);
+                    const std::uint8_t* page = buf_.data() + i * kPageSize;
+                    check_page(page, layout_, file_size_);
                     checked |= std::uint64_t(1) << i;
+                    // A leaf's record numbers, while its bytes are at hand.
+                    const int n = get16(page);
+                    if (n > 0 && get32(page + get16(page + 2)) == 0) {
+                        std::uint32_t* out = recnos_.data() + i * stride;
+                        for (int k = 0; k < n; ++k) out[k] = get32(page + get16(page + 2 + 2 * k) + 4);
+                    }
                 } catch (const Error&) {
                     // Checked again, and reported, if the walk gets there.
                 }

@@ -41,9 +41,14 @@ public:
     void start(std::uint32_t off, std::size_t count, std::uint64_t file_size);
     // When the pages read ahead are exactly these: waits for them, swaps
     // them into buf (count pages) and sets bit i of checked for each page i
-    // that passed its check. False when something else, or nothing, was read
-    // ahead, or the read failed: the caller reads the pages itself.
-    bool take(std::uint32_t off, std::size_t count, std::vector<std::uint8_t>& buf, std::uint64_t& checked);
+    // that passed its check. Of each such page that is a leaf, recnos gets
+    // the record numbers of its items, in item order, from entry
+    // i * recno_stride() on, so that a walk need not read the whole page
+    // for them. False when something else, or nothing, was read ahead, or
+    // the read failed: the caller reads the pages itself.
+    bool take(std::uint32_t off, std::size_t count, std::vector<std::uint8_t>& buf, std::uint64_t& checked,
+              std::vector<std::uint32_t>& recnos);
+    std::size_t recno_stride() const { return std::size_t(layout_.max_items); }
     // Waits for a read that is running and forgets its result.
     void cancel();
 
@@ -64,6 +69,7 @@ private:
     std::size_t count_ = 0;
     std::uint64_t file_size_ = 0;
     std::vector<std::uint8_t> buf_;
+    std::vector<std::uint32_t> recnos_;
     std::uint64_t checked_ = 0;
     bool ok_ = false;
     std::thread thread_;  // last: started once everything it uses exists

@@ -36,11 +36,13 @@ void FilePageStore::read_pages(std::uint32_t off, std::uint8_t* pages, std::size
 }
 
 void FilePageStore::write(std::uint32_t off, const std::uint8_t* page) {
+    written_ = true;
     file_.write_at(off, page, kPageSize);
     size_ = std::max<std::uint64_t>(size_, std::uint64_t(off) + kPageSize);
 }
 
 void FilePageStore::write_pages(std::uint32_t off, const std::uint8_t* pages, std::size_t count) {
+    written_ = true;
     file_.write_at(off, pages, count * kPageSize);
     size_ = std::max<std::uint64_t>(size_, std::uint64_t(off) + count * kPageSize);
 }
@@ -191,6 +193,17 @@ const std::uint8_t* Tree::at_hand(std::uint32_t off) {
     return at >= 0 ? slots_[std::size_t(at)].data.get() : nullptr;
 }
 
+const std::uint32_t* Tree::listed_recnos(const std::uint8_t* page) const {
+    for (const Run& r : runs_) {
+        if (!r.listed) continue;
+        const std::uint8_t* base = r.bytes.data();
+        if (page < base || page >= base + r.count * kPageSize) continue;
+        const std::size_t i = std::size_t(page - base) / kPageSize;
+        return r.listed >> i & 1u ? r.recnos.data() + i * r.recno_stride : nullptr;
+    }
+    return nullptr;
+}
+
 Tree::Run& Tree::fresh_run() {
     // The older of the two: the walk may still climb back into the newer.
     Run& r = runs_[0].seq <= runs_[1].seq ? runs_[0] : runs_[1];
@@ -242,7 +255,10 @@ std::uint8_t* Tree::cache_slot(std::uint32_t off) {
 std::uint8_t* Tree::adopt_prefetched(Ahead& a, std::uint32_t off) {
     Run& r = fresh_run();
     std::uint64_t checked = 0;
-    if (!a.reader->take(a.off, a.count, r.bytes, checked)) {
+    if (a.reader->take(a.off, a.count, r.bytes, checked, r.recnos)) {
+        r.listed = checked;
+        r.recno_stride = a.reader->recno_stride();
+    } else {
         store_.read_pages(a.off, r.bytes.data(), a.count);
         checked = 0;
     }
@@ -293,6 +309,7 @@ void Tree::quiesce() {
 }
 
 void Tree::drop_run(Run& r) {
+    r.listed = 0;
     if (!r.count) return;
     save_pending_key();
     ++loads_;  // pointers into the run are stale
@@ -873,7 +890,10 @@ int Cursor::batch_ahead(std::uint32_t* out, int max, Span* spans, int& span_coun
             spans[ns++] = {top.off, top.pos + 1, n};
             const std::uint8_t* table = p + 2 + 2 * (top.pos + 1);
             std::uint32_t* o = out + n;
-            for (int i = 0; i < k; ++i) o[i] = get32(p + get16(table + 2 * i) + 4);
+            if (const std::uint32_t* listed = tree_->listed_recnos(p))
+                std::memcpy(o, listed + top.pos + 1, std::size_t(k) * sizeof *o);
+            else
+                for (int i = 0; i < k; ++i) o[i] = get32(p + get16(table + 2 * i) + 4);
             n += k;
             top.pos += k;
             const std::uint8_t* item = p + get16(p + 2 + 2 * top.pos);

@@ -72,12 +72,19 @@ public:
     void read_pages(std::uint32_t off, std::uint8_t* pages, std::size_t count) override;
     void write(std::uint32_t off, const std::uint8_t* page) override;
     void write_pages(std::uint32_t off, const std::uint8_t* pages, std::size_t count) override;
-    void sync() override { file_.sync(); }
+    // Only after a write: closing an index that was only read costs no
+    // flush of the disk.
+    void sync() override {
+        if (!written_) return;
+        file_.sync();
+        written_ = false;
+    }
     File& file() { return file_; }
 
 private:
     File file_;
     std::uint64_t size_;
+    bool written_ = false;  // since the last sync
 };
 
 class Cursor;
@@ -239,6 +246,11 @@ private:
         std::size_t count = 0;
         std::uint64_t checked = 0;
         std::uint64_t seq = 0;  // newer runs have larger numbers
+        // Bit i set: recnos holds, from entry i * recno_stride on, the
+        // record numbers of leaf page i (read and checked by a reader).
+        std::vector<std::uint32_t> recnos;
+        std::uint64_t listed = 0;
+        std::size_t recno_stride = 0;
     };
     Run runs_[2];
     std::uint64_t run_seq_ = 0;
@@ -249,6 +261,9 @@ private:
     // The page at off when the cache or a run holds it and it passes its
     // check; null otherwise (nothing read, nothing raised).
     const std::uint8_t* at_hand(std::uint32_t off);
+    // The record numbers of the items of leaf page, one at_hand() gave, in
+    // item order, when a reader listed them; null otherwise.
+    const std::uint32_t* listed_recnos(const std::uint8_t* page) const;
     // The older run, emptied, for reading a new one into.
     Run& fresh_run();
     void drop_run(Run& r);
@@ -279,7 +294,9 @@ private:
     Cursor* pending_ = nullptr;
     void save_pending_key();
     // Last, so that the readers stop before anything they read goes away.
-    Ahead ahead_[2];
+    // Four runs of 64 pages ahead keep a walk through long keys (the fewest
+    // items a page) fed when a reader waits for its processor.
+    Ahead ahead_[4];
 };
 
 // A position in key order. The cursor stands on one item or is off the end

@@ -469,24 +469,43 @@ void WorkArea::go_to(std::uint32_t r) {
 }
 
 void WorkArea::skip(long n) {
-    if (n == 1 && !eof_ && table_ && !controlling_) {
-        // The scan step: the next record in file order that passes.
-        found_ = false;
-        bof_ = false;
-        const bool plain = filter_.empty() && !ws_.settings().deleted;
-        const std::uint32_t count = table_->count();
-        std::uint32_t r = recno_;
-        rec_ = nullptr;
-        table_->unpin();
-        while (++r <= count) {
-            recno_ = r;
-            rec_ = nullptr;
-            if (plain || passes()) break;
+    if (n == 1 && !eof_ && table_) {
+        if (!controlling_) return scan_step();
+        if (filter_.empty() && relations_.empty() && ws_.showing_deleted()) {
+            // The walk step in key order when nothing can hide a record: the
+            // number the order read ahead, without a call into it.
+            if (const std::uint32_t r = controlling_order_->take_ahead(recno_, table_->count())) {
+                found_ = false;
+                bof_ = false;
+                recno_ = r;
+                rec_ = nullptr;
+                table_->unpin();
+                return;
+            }
         }
-        if (r > count) raw_move(0);
-        sync_children();
-        return;
     }
+    skip_ordered(n);
+}
+
+void WorkArea::scan_step() {
+    // The next record in file order that passes.
+    found_ = false;
+    bof_ = false;
+    const bool plain = filter_.empty() && !ws_.settings().deleted;
+    const std::uint32_t count = table_->count();
+    std::uint32_t r = recno_;
+    rec_ = nullptr;
+    table_->unpin();
+    while (++r <= count) {
+        recno_ = r;
+        rec_ = nullptr;
+        if (plain || passes()) break;
+    }
+    if (r > count) raw_move(0);
+    sync_children();
+}
+
+void WorkArea::skip_ordered(long n) {
     if (n == 1 && !eof_ && table_) {
         // The walk step in key order: the next record in the order, taken
         // as it is when nothing can hide it.
@@ -684,7 +703,7 @@ void WorkArea::sync_relations() {
 void WorkArea::add_order(std::unique_ptr<IndexOrder> order) {
     require_table();
     orders_.push_back(std::move(order));
-    if (!controlling_) controlling_ = 1;
+    if (!controlling_) set_order(1);
 }
 
 std::optional<Error> WorkArea::drop_orders() {
@@ -698,6 +717,7 @@ std::optional<Error> WorkArea::drop_orders() {
     }
     orders_.clear();
     controlling_ = 0;
+    controlling_order_ = nullptr;
     return failure;
 }
 
@@ -713,6 +733,7 @@ IndexOrder* WorkArea::order(int n) const {
 void WorkArea::set_order(int n) {
     if (n < 0 || n > order_count()) throw misc_error("argument error", "SET ORDER");
     controlling_ = n;
+    controlling_order_ = n ? orders_[static_cast<std::size_t>(n - 1)].get() : nullptr;
 }
 
 // ---- record data --------------------------------------------------------------------

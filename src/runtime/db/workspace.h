@@ -285,6 +285,8 @@ private:
     const char* load_record() const;     // fetches and pins the current record's bytes
     std::uint32_t natural_next(std::uint32_t r);  // 0 = none
     std::uint32_t natural_prev(std::uint32_t r);
+    void scan_step();           // SKIP 1 in file order
+    void skip_ordered(long n);  // skip() beyond its common steps
     void skip_any(long n);
     // Closes and drops every order; the first failure, if any.
     std::optional<Error> drop_orders();
@@ -321,6 +323,7 @@ private:
     std::vector<Relation> relations_;
     std::vector<std::unique_ptr<IndexOrder>> orders_;
     int controlling_ = 0;
+    IndexOrder* controlling_order_ = nullptr;  // orders_[controlling_ - 1], kept for the walk step
     Expression locate_for_, locate_while_;
     std::vector<std::pair<int, std::uint32_t>> locate_deps_;  // as Relation::deps, of both
     bool locate_active_ = false;
@@ -355,6 +358,8 @@ public:
     }
     Environment& env() const;
     Settings& settings() const { return settings_ ? *settings_ : env().settings(); }
+    // SET DELETED is off in an attached environment (none: false).
+    bool showing_deleted() const { return settings_ && !settings_->deleted; }
     FileSystem& fs() const { return fs_; }
 
     // ---- areas ------------------------------------------------------------
