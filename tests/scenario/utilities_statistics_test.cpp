@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/relation.h"
 #include "query_support.h"
@@ -293,4 +295,74 @@ TEST(UtilitiesStatistics, ASumTooWideForItsColumnWidensTheColumn) {
     ASSERT_EQ(structure.size(), 3u);
     EXPECT_EQ(structure[1].length, 7);
     EXPECT_EQ(structure[2].length, 6);
+}
+
+// The engine's walk over the record bytes and the walk through Values give
+// GROUPS.DBF byte for byte alike: several groups, deleted records, a filter,
+// blank values, sums too wide for their columns, keys of every type.
+TEST(UtilitiesStatistics, TheFastWalkWritesWhatTheGeneralWalkWrites) {
+    Scenario s;
+    struct Result {
+        std::string definition, fast, general;
+        std::vector<std::string> groups;
+        std::vector<xb::FieldInfo> structure;
+    };
+    std::vector<Result> results;
+    start_after_init(s, [&](App& app) {
+        xb::Workspace& ws = workspace(app);
+        // ZIFFER N1 sums past its column's 5 places; BETRAG has decimals.
+        ws.create_table("MISCH.DBF", {{"ZIFFER", 'N', 1, 0, 0},
+                                      {"ORT", 'C', 6, 0, 0},
+                                      {"BETRAG", 'N', 7, 2, 0},
+                                      {"PLZ", 'N', 4, 0, 0},
+                                      {"DATUM", 'D', 8, 0, 0}});
+        usenet(app, "MISCH.DBF", true);
+        xb::WorkArea& area = ws.current();
+        const char* orte[] = {"Wien", "WIEN", "Graz", "", "Linz", "graz"};
+        for (int i = 0; i < 36000; ++i) {
+            area.append_blank();
+            area.put(0, xb::Value::number(9, 1, 0));
+            area.put(1, xb::Value::chr(orte[i % 6]));
+            if (i % 7) area.put(2, xb::Value::number((i % 1000) / 100.0 + 0.01 * (i % 3), 7, 2));
+            if (i % 5) area.put(3, xb::Value::number(1000 + (i % 4) * 10, 4, 0));
+            if (i % 9) area.put(4, xb::Value::date(xb::julian_from_ymd(2020, 1 + i % 12, 1 + i % 28)));
+            if (i % 17 == 3) area.delete_record();
+        }
+        app.globals().dateiname = "MISCH.DBF";
+        const auto slurp = [] {
+            std::ifstream in("GROUPS.DBF", std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        for (const std::string filter : {"", "BETRAG > 5"})
+            for (const std::string definition :
+                 {"ORT", "UPPER(ORT)", "PLZ", "PLZ / 3", "DATUM", "LEFT(ORT, 1) + STR(PLZ)"}) {
+                area.set_filter(filter);
+                area.index_on(definition, "I_TEMP");
+                const long menge = area.count(xb::Scope::all());
+                const std::string type = xb::type_of(app.rt(), definition);
+                Result r{definition + " / " + filter, "", "", {}, {}};
+                area.go_top();
+                _countgrou(app, definition, type[0], menge, 5);
+                r.fast = slurp();
+                r.groups = groups_of(app, &r.structure);
+                area.go_top();
+                _countgrou(app, definition, type[0], menge, 5, true);
+                r.general = slurp();
+                area.close_orders();
+                results.push_back(std::move(r));
+            }
+    });
+    s.wait_exit();
+    ASSERT_EQ(results.size(), 12u);
+    for (const Result& r : results) {
+        EXPECT_GT(r.groups.size(), 1u) << r.definition;
+        EXPECT_FALSE(r.fast.empty()) << r.definition;
+        EXPECT_TRUE(r.fast == r.general) << r.definition;
+    }
+    // UPPER(ORT): blanks, GRAZ, LINZ, WIEN; WIEN of 12000 nines is wider
+    // than ZIFFER's 5 places.
+    const Result& upper = results[1];
+    ASSERT_EQ(upper.groups.size(), 4u);
+    EXPECT_EQ(upper.groups[3].substr(0, 17), "WIEN|12000|108000") << upper.groups[3];
+    EXPECT_EQ(upper.structure[2].length, 6);
 }
