@@ -366,3 +366,56 @@ TEST(UtilitiesStatistics, TheFastWalkWritesWhatTheGeneralWalkWrites) {
     EXPECT_EQ(upper.groups[3].substr(0, 17), "WIEN|12000|108000") << upper.groups[3];
     EXPECT_EQ(upper.structure[2].length, 6);
 }
+
+// Incomplete definitions, typed or left so by the expression builder: each
+// gets the dialog's own message and the dialog again, no unexpected error.
+TEST(UtilitiesStatistics, IncompleteDefinitionsGetTheDialogsMessage) {
+    struct Case {
+        std::string typed;
+        int builder_operator;  // -1: typed only; else then F1, "Operand", this entry, Esc
+    };
+    const std::vector<Case> cases{{"PLZ +", -1},       {"PLZ +  ", -1},    {"+", -1},          {"PLZ + ORT +", -1},
+                                  {"(PLZ", -1},        {"PLZ ++ ORT", -1}, {"PLZ ++", -1},     {"-", -1},
+                                  {"PLZ", 7},          {"PLZ", 8},         {"", 8},            {"(PLZ", 0},
+                                  {"UPPER(ORT", -1},   {"ORT +", 8},       {"PLZ + ", 7},
+                                  {"PLZ + ORT", -1},   {"ORT + PLZ", -1},  {"PLZ ORT", -1},    {"PLZ +", 6}};
+    // Also with a filter on and the table in _DIR, which the error path restores.
+    for (const bool filtered : {false, true})
+    for (const Case& c : cases) {
+        const std::string what =
+            "\"" + c.typed + "\" builder " + std::to_string(c.builder_operator) + (filtered ? " filtered" : "");
+        Scenario s;
+        if (filtered) fs::create_directory(s.dir() / "DATEN");
+        std::atomic<App*> app{nullptr};
+        start_menu(s, [&](App& a) {
+            open_zahlen(a, {{1, "Wien", 9020, 2020, 1, 2}, {2, "Graz", 1010, 2020, 1, 3}}, filtered ? "DATEN\\" : "");
+            if (!filtered) return;
+            workspace(a).current().set_filter("WERT > 0");
+            a.globals()._filteron = true;
+        }, &app);
+        statistik(s);
+        s.press('g');
+        s.type(c.typed);
+        if (c.builder_operator >= 0) {
+            s.press(key::f1);
+            s.press({key::down, key::enter});  // Operand
+            for (int i = 0; i < c.builder_operator; ++i) s.press(key::down);
+            s.press(key::enter);
+            s.press(key::esc);  // the builder closes, the input goes on
+        }
+        s.press(key::enter);
+        EXPECT_GE(s.row_of("Die von Ihnen angegebene Indexbedingung ist fehlerhaft!"), 0) << what << s.dump();
+        s.press(key::enter);
+        EXPECT_GE(s.row_of("Definition der Gruppe:"), 0) << what << s.dump();
+        EXPECT_FALSE(fs::exists(s.dir() / "GROUPS.DBF") || fs::exists(s.dir() / "DATEN" / "GROUPS.DBF")) << what;
+        for (const auto& e : fs::recursive_directory_iterator(s.dir()))
+            EXPECT_NE(e.path().extension(), ".ERR") << what << " " << e.path();
+        // The dialog still takes a good definition.
+        for (std::size_t i = 0; i < 20; ++i) s.press(key::del);
+        s.press(key::home);
+        for (std::size_t i = 0; i < 20; ++i) s.press(key::del);
+        s.type("PLZ");
+        s.press(key::enter);
+        EXPECT_GE(s.row_of("DATEI: GROUPS.DBF"), 0) << what << s.dump();
+    }
+}
