@@ -333,14 +333,34 @@ TEST(UtilitiesStatistics, TheFastWalkWritesWhatTheGeneralWalkWrites) {
             std::ifstream in("GROUPS.DBF", std::ios::binary);
             return std::string(std::istreambuf_iterator<char>(in), {});
         };
+        // Each key, then the same after records changed and appended under
+        // the index, and orders that are not the key's (groups that come
+        // back, runs not in file order).
+        const std::vector<std::pair<std::string, std::string>> keys{
+            {"ORT", "ORT"},     {"UPPER(ORT)", "UPPER(ORT)"}, {"PLZ", "PLZ"},
+            {"PLZ / 3", "PLZ / 3"}, {"DATUM", "DATUM"},       {"LEFT(ORT, 1) + STR(PLZ)", "LEFT(ORT, 1) + STR(PLZ)"},
+            {"ORT", "PLZ"},     {"10000 - PLZ", "ORT"},      {"NAME_ORDER", "DATUM"},
+            {"ORT + STR(99999 - RECNO())", "ORT"}};
         for (const std::string filter : {"", "BETRAG > 5"})
-            for (const std::string definition :
-                 {"ORT", "UPPER(ORT)", "PLZ", "PLZ / 3", "DATUM", "LEFT(ORT, 1) + STR(PLZ)"}) {
+            for (const bool changed : {false, true})
+            for (const auto& [index_key, definition] : keys) {
                 area.set_filter(filter);
-                area.index_on(definition, "I_TEMP");
+                area.index_on(index_key == "NAME_ORDER" ? "STR(ZIFFER) + STR(99999 - RECNO())" : index_key, "I_TEMP");
+                if (changed) {
+                    for (std::uint32_t r : {1u, 5u, 400u}) {
+                        area.go_to(r);
+                        area.put(1, xb::Value::chr(orte[(r + 1) % 6]));
+                        area.put(3, xb::Value::number(1010, 4, 0));
+                        area.put(4, xb::Value::date(xb::julian_from_ymd(2020, 3, 3)));
+                    }
+                    area.append_blank();
+                    area.put(0, xb::Value::number(9, 1, 0));
+                    area.put(1, xb::Value::chr("Wien"));
+                    area.put(2, xb::Value::number(7.5, 7, 2));
+                }
                 const long menge = area.count(xb::Scope::all());
                 const std::string type = xb::type_of(app.rt(), definition);
-                Result r{definition + " / " + filter, "", "", {}, {}};
+                Result r{index_key + " / " + definition + " / " + filter + (changed ? " / changed" : ""), "", "", {}, {}};
                 area.go_top();
                 _countgrou(app, definition, type[0], menge, 5);
                 r.fast = slurp();
@@ -353,7 +373,7 @@ TEST(UtilitiesStatistics, TheFastWalkWritesWhatTheGeneralWalkWrites) {
             }
     });
     s.wait_exit();
-    ASSERT_EQ(results.size(), 12u);
+    ASSERT_EQ(results.size(), 40u);
     for (const Result& r : results) {
         EXPECT_GT(r.groups.size(), 1u) << r.definition;
         EXPECT_FALSE(r.fast.empty()) << r.definition;

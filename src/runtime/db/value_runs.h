@@ -30,6 +30,10 @@ struct ValueRun {
 // (Expression::result_type()): it is then computed per record without a
 // Value, as eval() would compute it; eval() builds the value of each run's
 // first record only. The area is left at its end.
+// Where the key reads nothing but the area's own fields (and calls only
+// pure functions) and every summed field is the area's, the records are
+// read once in file order instead of record by record in the walk's order,
+// with the same result: see runs_in_file_order() in value_runs.cpp.
 std::vector<ValueRun> value_runs(Environment& env, WorkArea& area, const Expression& key,
                                  const std::vector<FieldRef>& fields, const std::function<void(long)>& progress);
 
