@@ -78,6 +78,8 @@ bool key_bytes(Environment& env, const Expression& key, char type, std::string& 
 // Distinct values beyond which the pass in file order gives up: its map of
 // them would outgrow the walk's few arrays.
 constexpr std::size_t kMostKeys = 65536;
+// Tables beyond this many records are walked: the pass keeps 8 bytes a record.
+constexpr std::uint32_t kMostRecords = 4000000;
 
 // The runs through one pass over the table in file order. The index order
 // leads record by record to pages far apart; in file order the table is
@@ -99,6 +101,7 @@ std::optional<std::vector<ValueRun>> runs_in_file_order(Environment& env, WorkAr
     const std::uint32_t first = area.recno();
     constexpr std::uint32_t kNone = UINT32_MAX, kTaken = UINT32_MAX - 1;
     const std::uint32_t last = area.lastrec();
+    if (last > kMostRecords) return std::nullopt;
     auto give_up = [&]() -> std::optional<std::vector<ValueRun>> {
         area.go_to(first);
         return std::nullopt;
