@@ -319,10 +319,11 @@ TEST(UtilitiesStatistics, TheFastWalkWritesWhatTheGeneralWalkWrites) {
         usenet(app, "MISCH.DBF", true);
         xb::WorkArea& area = ws.current();
         const char* orte[] = {"Wien", "WIEN", "Graz", "", "Linz", "graz"};
-        for (int i = 0; i < 36000; ++i) {
+        // Nine in ten records are Wien or WIEN.
+        for (int i = 0; i < 12400; ++i) {
             area.append_blank();
             area.put(0, xb::Value::number(9, 1, 0));
-            area.put(1, xb::Value::chr(orte[i % 6]));
+            area.put(1, xb::Value::chr(orte[i % 20 < 18 ? i % 2 : 2 + (i / 20) % 4]));
             if (i % 7) area.put(2, xb::Value::number((i % 1000) / 100.0 + 0.01 * (i % 3), 7, 2));
             if (i % 5) area.put(3, xb::Value::number(1000 + (i % 4) * 10, 4, 0));
             if (i % 9) area.put(4, xb::Value::date(xb::julian_from_ymd(2020, 1 + i % 12, 1 + i % 28)));
@@ -379,11 +380,11 @@ TEST(UtilitiesStatistics, TheFastWalkWritesWhatTheGeneralWalkWrites) {
         EXPECT_FALSE(r.fast.empty()) << r.definition;
         EXPECT_TRUE(r.fast == r.general) << r.definition;
     }
-    // UPPER(ORT): blanks, GRAZ, LINZ, WIEN; WIEN of 12000 nines is wider
+    // UPPER(ORT): blanks, GRAZ, LINZ, WIEN; WIEN of 11160 nines is wider
     // than ZIFFER's 5 places.
     const Result& upper = results[1];
     ASSERT_EQ(upper.groups.size(), 4u);
-    EXPECT_EQ(upper.groups[3].substr(0, 17), "WIEN|12000|108000") << upper.groups[3];
+    EXPECT_EQ(upper.groups[3].substr(0, 17), "WIEN|11160|100440") << upper.groups[3];
     EXPECT_EQ(upper.structure[2].length, 6);
 }
 
