@@ -1,5 +1,8 @@
 #include "utilities/grouping.h"
 
+#include <functional>
+#include <optional>
+
 #include "app/engine.h"
 #include "app/enabling.h"
 #include "app/recovery.h"
@@ -9,6 +12,7 @@
 #include "errors/recovery_point.h"
 #include "query/filter_dialog.h"
 #include "runtime/console/keys.h"
+#include "runtime/db/value_runs.h"
 #include "runtime/expr/expression.h"
 #include "runtime/forms/read.h"
 #include "runtime/value/cp437.h"
@@ -33,14 +37,54 @@ namespace {
 
 constexpr int kDefinitionLength = 70;
 
-bool same_value(const xb::Value& a, const xb::Value& b) {
-    if (a.type() != b.type()) return false;
-    switch (a.type()) {
-        case xb::Type::N: return xb::round_half_away(a.number_value(), 8) == xb::round_half_away(b.number_value(), 8);
-        case xb::Type::D:
-        case xb::Type::L: return a.number_value() == b.number_value();
-        default: return a.text() == b.text();
+// The summed fields as the engine resolves them; fewer than refs when one
+// cannot be read (a child field while its area is closed, say).
+std::vector<xb::FieldRef> engine_fields(xb::Workspace& ws, const std::vector<FieldRef>& refs) {
+    std::vector<xb::FieldRef> out;
+    for (const FieldRef& r : refs) {
+        if (!r.area || r.index < 0 || !r.area->used()) break;
+        const std::optional<xb::FieldRef> f = ws.find_field(r.area->alias(), r.area->field_name(r.index + 1));
+        if (!f || f->type != 'N') break;
+        out.push_back(*f);
     }
+    return out;
+}
+
+// A key the engine's walk computes without a Value per record.
+bool run_key_type(const xb::Expression& expr) {
+    const char t = expr.result_type();
+    return t == 'C' || t == 'N' || t == 'D' || t == 'L';
+}
+
+// The walk record by record through Values: the key evaluated, the fields
+// read with get(). For keys of a type only evaluation tells; it gives what
+// xb::value_runs() gives.
+std::vector<xb::ValueRun> record_runs(App& app, xb::WorkArea& table, const xb::Expression& expr, xb::Value current,
+                                      const std::vector<FieldRef>& refs, const std::function<void(long)>& progress) {
+    std::vector<xb::ValueRun> rows;
+    if (table.eof()) return rows;
+    std::vector<double> sums(refs.size(), 0.0);
+    long members = 0, nrsatz = 0;
+    auto close_group = [&] { rows.push_back({current, members, sums}); };
+    for (;;) {
+        if ((nrsatz & 1023) == 0) progress(nrsatz);
+        xb::Value v = expr.eval(app.rt());
+        if (!xb::same_run_value(v, current)) {
+            close_group();
+            std::fill(sums.begin(), sums.end(), 0.0);
+            members = 0;
+            current = std::move(v);
+        }
+        for (std::size_t i = 0; i < refs.size(); ++i)
+            if (refs[i].area && refs[i].index >= 0) sums[i] += refs[i].area->get(refs[i].index).number_value();
+        ++members;
+        ++nrsatz;
+        table.skip(1);
+        if (table.eof()) break;
+    }
+    progress(nrsatz);
+    close_group();
+    return rows;
 }
 
 void bind_stopdir(App& app) {
@@ -102,7 +146,7 @@ void browse_groups(App& app) {
 
 }  // namespace
 
-bool _countgrou(App& app, const std::string& definition, char type, long menge, int lmenge) {
+bool _countgrou(App& app, const std::string& definition, char type, long menge, int lmenge, bool general) {
     xb::Proc p(app.rt(), "_COUNTGROU");
     auto& g = app.globals();
     auto& con = app.console();
@@ -131,63 +175,38 @@ bool _countgrou(App& app, const std::string& definition, char type, long menge, 
     // The groups are gathered first (one row each, few against the
     // records), so that the columns can be made wide enough for what they
     // hold before GROUPS.DBF is written.
-    struct Group {
-        std::string text;
-        double members;
-        std::vector<double> sums;
-    };
-    std::vector<Group> rows;
-    std::vector<double> sums(numeric.size(), 0.0);
-    long members = 0, nrsatz = 0;
-    auto close_group = [&] {
-        rows.push_back({group_text(current, settings), static_cast<double>(members), sums});
-    };
     const std::string total = std::to_string(menge);
-    auto progress = [&] {
+    auto progress = [&](long nrsatz) {
         std::string n = std::to_string(nrsatz);
         if (static_cast<int>(n.size()) < lmenge) n.insert(0, static_cast<std::size_t>(lmenge) - n.size(), ' ');
         con.say(13, 52, "(" + n + "/" + total + ")");
     };
+    std::vector<xb::ValueRun> rows;
     try {
-        if (!table.eof()) {
-            for (;;) {
-                if ((nrsatz & 1023) == 0) progress();
-                const xb::Value v = expr.eval(app.rt());
-                if (!same_value(v, current)) {
-                    close_group();
-                    std::fill(sums.begin(), sums.end(), 0.0);
-                    members = 0;
-                    current = v;
-                }
-                for (std::size_t i = 0; i < refs.size(); ++i)
-                    if (refs[i].area && refs[i].index >= 0)
-                        sums[i] += refs[i].area->get(refs[i].index).number_value();
-                ++members;
-                ++nrsatz;
-                table.skip(1);
-                if (table.eof()) break;
-            }
-            progress();
-            close_group();
-        }
+        std::vector<xb::FieldRef> fields = engine_fields(ws, refs);
+        if (!general && fields.size() == refs.size() && run_key_type(expr))
+            rows = xb::value_runs(app.rt(), table, expr, fields, progress);
+        else
+            rows = record_runs(app, table, expr, current, refs, progress);
     } catch (...) {
         settings.exact = exact;
         throw;
     }
 
     std::vector<xb::FieldInfo> fitted = columns;
-    for (const Group& r : rows) {
-        widen_to_fit(fitted[1], r.members, r.members);
+    for (const xb::ValueRun& r : rows) {
+        const auto members = static_cast<double>(r.members);
+        widen_to_fit(fitted[1], members, members);
         for (std::size_t i = 0; i < r.sums.size(); ++i) widen_to_fit(fitted[i + 2], r.sums[i], r.sums[i]);
     }
     ws.select(0);
     make_table(app, g._dir + "GROUPS.DBF", "_temp.dbf", fitted, mark);
     usenet(app, g._dir + "GROUPS.DBF", true);
     xb::WorkArea& groups = ws.current();
-    for (const Group& r : rows) {
+    for (const xb::ValueRun& r : rows) {
         groups.append_blank();
-        groups.put(0, xb::Value::chr(r.text));
-        groups.put(1, xb::Value::number(r.members, fitted[1].length, 0));
+        groups.put(0, xb::Value::chr(group_text(r.value, settings)));
+        groups.put(1, xb::Value::number(static_cast<double>(r.members), fitted[1].length, 0));
         for (std::size_t i = 0; i < r.sums.size(); ++i)
             groups.put(static_cast<int>(i) + 2, xb::Value::number(r.sums[i], fitted[i + 2].length, fitted[i + 2].decimals));
     }

@@ -14,7 +14,11 @@ namespace karteo {
 bool group_coun(App& app, const std::string& colour, int top, int left, const std::string& builder_colour,
                 int builder_top, int builder_left, bool is_filter);
 
-// The caller's definition, its type letter, _MENGE and _LMENGE.
-bool _countgrou(App& app, const std::string& definition, char type, long menge, int lmenge);
+// The caller's definition, its type letter, _MENGE and _LMENGE. The groups
+// are gathered by the engine's walk over the record bytes (xb::value_runs)
+// where the key's type is known before evaluation and every summed field
+// can be read; otherwise, or with general, record by record through
+// Values. Both give the same GROUPS.DBF.
+bool _countgrou(App& app, const std::string& definition, char type, long menge, int lmenge, bool general = false);
 
 }  // namespace karteo

@@ -249,8 +249,16 @@ TEST(UtilitiesRelation, ChildFieldsInStatisticsAndGrouping) {
     EXPECT_GE(s.row_of("SUMME:      12.00"), 0) << s.dump();
     s.press(key::enter);
     s.press(key::esc);
-    // Gruppenbildung: the child's BETRAG becomes the column RBETRAG.
+    // Gruppenbildung: an incomplete definition gets the dialog's message
+    // under the relation too; then the child's BETRAG becomes the column RBETRAG.
     s.press('g');
+    s.type("ORT +");
+    s.press(key::enter);
+    EXPECT_GE(s.row_of("Die von Ihnen angegebene Indexbedingung ist fehlerhaft!"), 0) << s.dump();
+    s.press(key::enter);
+    EXPECT_TRUE(a.globals()._relok) << s.dump();
+    s.press(key::home);
+    for (int i = 0; i < 10; ++i) s.press(key::del);
     s.type("ORT");
     s.press(key::enter);
     EXPECT_GE(s.row_of("DATEI: GROUPS.DBF"), 0) << s.dump();

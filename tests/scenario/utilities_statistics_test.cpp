@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/relation.h"
 #include "query_support.h"
@@ -293,4 +295,148 @@ TEST(UtilitiesStatistics, ASumTooWideForItsColumnWidensTheColumn) {
     ASSERT_EQ(structure.size(), 3u);
     EXPECT_EQ(structure[1].length, 7);
     EXPECT_EQ(structure[2].length, 6);
+}
+
+// The engine's walk over the record bytes and the walk through Values give
+// GROUPS.DBF byte for byte alike: several groups, deleted records, a filter,
+// blank values, sums too wide for their columns, keys of every type.
+TEST(UtilitiesStatistics, TheFastWalkWritesWhatTheGeneralWalkWrites) {
+    Scenario s;
+    struct Result {
+        std::string definition, fast, general;
+        std::vector<std::string> groups;
+        std::vector<xb::FieldInfo> structure;
+    };
+    std::vector<Result> results;
+    start_after_init(s, [&](App& app) {
+        xb::Workspace& ws = workspace(app);
+        // ZIFFER N1 sums past its column's 5 places; BETRAG has decimals.
+        ws.create_table("MISCH.DBF", {{"ZIFFER", 'N', 1, 0, 0},
+                                      {"ORT", 'C', 6, 0, 0},
+                                      {"BETRAG", 'N', 7, 2, 0},
+                                      {"PLZ", 'N', 4, 0, 0},
+                                      {"DATUM", 'D', 8, 0, 0}});
+        usenet(app, "MISCH.DBF", true);
+        xb::WorkArea& area = ws.current();
+        const char* orte[] = {"Wien", "WIEN", "Graz", "", "Linz", "graz"};
+        // Nine in ten records are Wien or WIEN.
+        for (int i = 0; i < 12400; ++i) {
+            area.append_blank();
+            area.put(0, xb::Value::number(9, 1, 0));
+            area.put(1, xb::Value::chr(orte[i % 20 < 18 ? i % 2 : 2 + (i / 20) % 4]));
+            if (i % 7) area.put(2, xb::Value::number((i % 1000) / 100.0 + 0.01 * (i % 3), 7, 2));
+            if (i % 5) area.put(3, xb::Value::number(1000 + (i % 4) * 10, 4, 0));
+            if (i % 9) area.put(4, xb::Value::date(xb::julian_from_ymd(2020, 1 + i % 12, 1 + i % 28)));
+            if (i % 17 == 3) area.delete_record();
+        }
+        app.globals().dateiname = "MISCH.DBF";
+        const auto slurp = [] {
+            std::ifstream in("GROUPS.DBF", std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        // Each key, then the same after records changed and appended under
+        // the index, and orders that are not the key's (groups that come
+        // back, runs not in file order).
+        const std::vector<std::pair<std::string, std::string>> keys{
+            {"ORT", "ORT"},     {"UPPER(ORT)", "UPPER(ORT)"}, {"PLZ", "PLZ"},
+            {"PLZ / 3", "PLZ / 3"}, {"DATUM", "DATUM"},       {"LEFT(ORT, 1) + STR(PLZ)", "LEFT(ORT, 1) + STR(PLZ)"},
+            {"ORT", "PLZ"},     {"10000 - PLZ", "ORT"},      {"NAME_ORDER", "DATUM"},
+            {"ORT + STR(99999 - RECNO())", "ORT"}};
+        for (const std::string filter : {"", "BETRAG > 5"})
+            for (const bool changed : {false, true})
+            for (const auto& [index_key, definition] : keys) {
+                area.set_filter(filter);
+                area.index_on(index_key == "NAME_ORDER" ? "STR(ZIFFER) + STR(99999 - RECNO())" : index_key, "I_TEMP");
+                if (changed) {
+                    for (std::uint32_t r : {1u, 5u, 400u}) {
+                        area.go_to(r);
+                        area.put(1, xb::Value::chr(orte[(r + 1) % 6]));
+                        area.put(3, xb::Value::number(1010, 4, 0));
+                        area.put(4, xb::Value::date(xb::julian_from_ymd(2020, 3, 3)));
+                    }
+                    area.append_blank();
+                    area.put(0, xb::Value::number(9, 1, 0));
+                    area.put(1, xb::Value::chr("Wien"));
+                    area.put(2, xb::Value::number(7.5, 7, 2));
+                }
+                const long menge = area.count(xb::Scope::all());
+                const std::string type = xb::type_of(app.rt(), definition);
+                Result r{index_key + " / " + definition + " / " + filter + (changed ? " / changed" : ""), "", "", {}, {}};
+                area.go_top();
+                _countgrou(app, definition, type[0], menge, 5);
+                r.fast = slurp();
+                r.groups = groups_of(app, &r.structure);
+                area.go_top();
+                _countgrou(app, definition, type[0], menge, 5, true);
+                r.general = slurp();
+                area.close_orders();
+                results.push_back(std::move(r));
+            }
+    });
+    s.wait_exit();
+    ASSERT_EQ(results.size(), 40u);
+    for (const Result& r : results) {
+        EXPECT_GT(r.groups.size(), 1u) << r.definition;
+        EXPECT_FALSE(r.fast.empty()) << r.definition;
+        EXPECT_TRUE(r.fast == r.general) << r.definition;
+    }
+    // UPPER(ORT): blanks, GRAZ, LINZ, WIEN; WIEN of 11160 nines is wider
+    // than ZIFFER's 5 places.
+    const Result& upper = results[1];
+    ASSERT_EQ(upper.groups.size(), 4u);
+    EXPECT_EQ(upper.groups[3].substr(0, 17), "WIEN|11160|100440") << upper.groups[3];
+    EXPECT_EQ(upper.structure[2].length, 6);
+}
+
+// Incomplete definitions, typed or left so by the expression builder: each
+// gets the dialog's own message and the dialog again, no unexpected error.
+TEST(UtilitiesStatistics, IncompleteDefinitionsGetTheDialogsMessage) {
+    struct Case {
+        std::string typed;
+        int builder_operator;  // -1: typed only; else then F1, "Operand", this entry, Esc
+    };
+    const std::vector<Case> cases{{"PLZ +", -1},       {"PLZ +  ", -1},    {"+", -1},          {"PLZ + ORT +", -1},
+                                  {"(PLZ", -1},        {"PLZ ++ ORT", -1}, {"PLZ ++", -1},     {"-", -1},
+                                  {"PLZ", 7},          {"PLZ", 8},         {"", 8},            {"(PLZ", 0},
+                                  {"UPPER(ORT", -1},   {"ORT +", 8},       {"PLZ + ", 7},
+                                  {"PLZ + ORT", -1},   {"ORT + PLZ", -1},  {"PLZ ORT", -1},    {"PLZ +", 6}};
+    // Also with a filter on and the table in _DIR, which the error path restores.
+    for (const bool filtered : {false, true})
+    for (const Case& c : cases) {
+        const std::string what =
+            "\"" + c.typed + "\" builder " + std::to_string(c.builder_operator) + (filtered ? " filtered" : "");
+        Scenario s;
+        if (filtered) fs::create_directory(s.dir() / "DATEN");
+        std::atomic<App*> app{nullptr};
+        start_menu(s, [&](App& a) {
+            open_zahlen(a, {{1, "Wien", 9020, 2020, 1, 2}, {2, "Graz", 1010, 2020, 1, 3}}, filtered ? "DATEN\\" : "");
+            if (!filtered) return;
+            workspace(a).current().set_filter("WERT > 0");
+            a.globals()._filteron = true;
+        }, &app);
+        statistik(s);
+        s.press('g');
+        s.type(c.typed);
+        if (c.builder_operator >= 0) {
+            s.press(key::f1);
+            s.press({key::down, key::enter});  // Operand
+            for (int i = 0; i < c.builder_operator; ++i) s.press(key::down);
+            s.press(key::enter);
+            s.press(key::esc);  // the builder closes, the input goes on
+        }
+        s.press(key::enter);
+        EXPECT_GE(s.row_of("Die von Ihnen angegebene Indexbedingung ist fehlerhaft!"), 0) << what << s.dump();
+        s.press(key::enter);
+        EXPECT_GE(s.row_of("Definition der Gruppe:"), 0) << what << s.dump();
+        EXPECT_FALSE(fs::exists(s.dir() / "GROUPS.DBF") || fs::exists(s.dir() / "DATEN" / "GROUPS.DBF")) << what;
+        for (const auto& e : fs::recursive_directory_iterator(s.dir()))
+            EXPECT_NE(e.path().extension(), ".ERR") << what << " " << e.path();
+        // The dialog still takes a good definition.
+        for (std::size_t i = 0; i < 20; ++i) s.press(key::del);
+        s.press(key::home);
+        for (std::size_t i = 0; i < 20; ++i) s.press(key::del);
+        s.type("PLZ");
+        s.press(key::enter);
+        EXPECT_GE(s.row_of("DATEI: GROUPS.DBF"), 0) << what << s.dump();
+    }
 }

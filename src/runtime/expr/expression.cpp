@@ -38,6 +38,21 @@ bool Expression::eval_logical(Environment& env) const {
     return v.logical_value();
 }
 
+std::string_view Expression::eval_text(Environment& env, std::string& buf) const {
+    if (!root_) throw expression_error(msg::expression_error);
+    return root_->eval_text(env, buf);
+}
+
+double Expression::eval_number(Environment& env) const {
+    if (!root_) throw expression_error(msg::expression_error);
+    return root_->eval_num(env);
+}
+
+long Expression::eval_date(Environment& env) const {
+    if (!root_) throw expression_error(msg::expression_error);
+    return root_->eval_date(env);
+}
+
 char Expression::result_type() const { return root_ ? root_->type : 0; }
 
 const FieldRef* Expression::numeric_field() const { return root_ ? root_->numeric_field() : nullptr; }

@@ -34,6 +34,12 @@ public:
     // eval() that must give a logical (filters, FOR and WHILE conditions);
     // another type raises "type mismatch".
     bool eval_logical(Environment& env) const;
+    // eval() of an expression whose result_type() is 'C', 'N' or 'D'
+    // without building a Value: the text (in buf or in the record), the
+    // number, the julian day (0 = empty). Another type raises "type mismatch".
+    std::string_view eval_text(Environment& env, std::string& buf) const;
+    double eval_number(Environment& env) const;
+    long eval_date(Environment& env) const;
 
     // A condition that compares fields of one work area with constants
     // (`BETRAG > 500 .AND. ORT = "WIEN"`) can be decided on that area's raw
