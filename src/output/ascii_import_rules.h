@@ -78,7 +78,8 @@ bool decimals_fit(char type, int decimals, int length);
 // The record of the defined fields fits the table's record limit.
 bool record_fits(const std::vector<ImportField>& fields);
 // The scratch structure table the new table is made from: "_temp.dbf",
-// or "_temp1.dbf" when the user names the new table "_temp" itself.
+// or "_temp1.dbf" when the user names the new table "_temp" itself
+// (scratch_table_name).
 std::string structure_table_for(std::string_view table_name);
 
 }  // namespace karteo

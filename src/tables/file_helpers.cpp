@@ -1,6 +1,7 @@
 #include "tables/file_helpers.h"
 
 #include "app/engine.h"
+#include "runtime/db/workspace.h"
 #include "ui/message_box.h"
 #include "ui/dialog.h"
 
@@ -51,6 +52,14 @@ bool del(App& app, const std::string& dos_name) {
     if (!drive_read(app)) return false;
     filesystem(app).erase(dos_name);
     return true;
+}
+
+std::vector<std::string> open_table_names(App& app) {
+    std::vector<std::string> names;
+    xb::Workspace& ws = workspace(app);
+    for (int i = 1; i <= xb::Workspace::kAreas; ++i)
+        if (ws.area(i).used()) names.push_back(filesystem(app).to_dos(ws.area(i).host_path()));
+    return names;
 }
 
 }  // namespace karteo

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 
@@ -19,5 +20,8 @@ bool drive_read(App& app);
 // False (nothing erased) when the drive test gave up; otherwise erases the
 // file (silently when it does not exist) and returns true.
 bool del(App& app, const std::string& dos_name);
+// The DOS names of the tables open in any work area: the user's tables a
+// scratch table must not be named like (scratch_table_name).
+std::vector<std::string> open_table_names(App& app);
 
 }  // namespace karteo

@@ -1,0 +1,173 @@
+// User tables named like the program's scratch tables (_TEMP.DBF,
+// _TEMP1.DBF): a structure change, a new table made with the structure
+// editor and the searches keep them whole and leave no scratch file behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "query_support.h"
+#include "runtime/value/text.h"
+#include "tables/structure_editor.h"
+
+using namespace karteo;
+using namespace karteo::test;
+namespace key = xb::key;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The upper-case names of the files in the working directory, sorted.
+std::vector<std::string> files(const Scenario& s) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(s.dir())) out.push_back(xb::upper(e.path().filename().string()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Name, then the entry sequence for one row (as the structure editor's tests).
+void enter_field(Scenario& s, const std::string& name, const std::string& type, const std::string& len) {
+    s.type(name);
+    s.press(key::enter);
+    s.type(type);
+    s.press(key::ctrl_y);
+    s.type(len);
+    s.press(key::enter);
+}
+
+// The current area as "NAME10;ORT8;|Anna|Wien|memo|...": fields, then records.
+std::string contents(App& app) {
+    xb::WorkArea& a = workspace(app).current();
+    if (!a.used()) return "no table";
+    std::string out;
+    for (int i = 0; i < a.field_count(); ++i) out += a.field(i).name + std::to_string(a.field(i).length) + ";";
+    for (a.go_top(); !a.eof(); a.skip(1))
+        for (int i = 0; i < a.field_count(); ++i)
+            out += "|" + xb::trim(a.field(i).type == 'M' ? a.memo(i) : a.get(i).text());
+    return out;
+}
+
+// _name: NAME C10, NOTIZ M with two records, open exclusively as "Öffnen" leaves it.
+void make_own_table(App& app, const std::string& file) {
+    xb::Workspace& ws = workspace(app);
+    ws.create_table(file, {{"NAME", 'C', 10, 0, 0}, {"NOTIZ", 'M', 10, 0, 0}});
+    usenet(app, file, true);
+    for (const char* n : {"Anna Maier", "Bernd"}) {
+        appendnet(app);
+        ws.current().put("NAME", xb::Value::chr(n));
+        ws.current().put("NOTIZ", xb::Value::memo(std::string("Notiz ") + n));
+    }
+    ws.current().go_top();
+    app.globals().dateiname = file;
+}
+
+}  // namespace
+
+// Struktur-Edit of an open table whose name is a scratch table's: with the
+// change saved (NAME shortened to 4, ORT added) the records and memos are
+// carried over; with the change discarded the table stays as it was.
+TEST(ScratchNames, StructureChangeOfATableNamedLikeAScratchTableKeepsItsRecords) {
+    struct Case {
+        const char* file;
+        char answer;
+        const char* want;
+    };
+    for (const Case& c : {Case{"_TEMP.DBF", 'j', "NAME4;NOTIZ10;ORT8;|Anna|Notiz Anna Maier||Bern|Notiz Bernd|"},
+                          Case{"_TEMP.DBF", 'n', "NAME10;NOTIZ10;|Anna Maier|Notiz Anna Maier|Bernd|Notiz Bernd"},
+                          Case{"_TEMP1.DBF", 'j', "NAME4;NOTIZ10;ORT8;|Anna|Notiz Anna Maier||Bern|Notiz Bernd|"},
+                          Case{"_TEMP1.DBF", 'n', "NAME10;NOTIZ10;|Anna Maier|Notiz Anna Maier|Bernd|Notiz Bernd"}}) {
+        const std::string label = std::string(c.file) + " " + c.answer;
+        Scenario s;
+        std::string after;
+        std::string dateiname;
+        start_after_init(s, [&](App& app) {
+            make_own_table(app, c.file);
+            stru_creat(app, false, 6, 13, app.globals()._fnwin);
+            after = contents(app);
+            dateiname = app.globals().dateiname;
+        });
+        EXPECT_NE(s.row_of(std::string("Struktur von ") + c.file), -1) << label << "\n" << s.dump();
+        s.press(key::right);
+        s.press(key::right);
+        s.press(key::enter);  // NAME's length
+        s.press(key::ctrl_y);
+        s.type("4");
+        s.press(key::enter);
+        s.press(key::ins);
+        enter_field(s, "ort", "c", "8");
+        s.press(key::esc);
+        EXPECT_NE(s.row_of("Soll die angegebene Struktur abgespeichert werden?"), -1) << label << "\n" << s.dump();
+        s.type(std::string(1, c.answer));
+        s.wait_exit();
+        EXPECT_EQ(after, c.want) << label;
+        EXPECT_EQ(dateiname, c.file) << label;
+        // Only the table and its memo file: no scratch table is left.
+        const std::string base = std::string(c.file).substr(0, std::string(c.file).find('.'));
+        EXPECT_EQ(files(s), (std::vector<std::string>{base + ".DBF", base + ".DBT"})) << label;
+    }
+}
+
+// "Erstellen" of a table named "_temp" or "_temp1": the new table is made
+// with the fields entered, stays open, and the structure table goes.
+TEST(ScratchNames, NewTableNamedLikeAScratchTableIsMade) {
+    for (const char* name : {"_temp", "_temp1"}) {
+        Scenario s;
+        std::string after;
+        start_after_init(s, [&](App& app) {
+            stru_creat(app, true, 6, 13, app.globals()._fnwin);
+            after = contents(app);
+        });
+        s.press(key::ctrl_y);
+        s.type(name);
+        s.press(key::enter);
+        EXPECT_NE(s.row_of("Struktur von " + xb::upper(name)), -1) << name << "\n" << s.dump();
+        enter_field(s, "name", "c", "20");
+        enter_field(s, "ort", "c", "8");
+        s.press(key::esc);
+        EXPECT_NE(s.row_of("Soll die angegebene Struktur abgespeichert werden?"), -1) << name << "\n" << s.dump();
+        s.type("j");
+        s.wait_exit();
+        EXPECT_EQ(after, "NAME20;ORT8;") << name;
+        EXPECT_EQ(files(s), (std::vector<std::string>{xb::upper(name) + ".DBF"})) << name;
+    }
+}
+
+// A sequential and an index search in an open _TEMP.DBF: the hits are
+// browsed, and afterwards the table still holds all its records and memos.
+TEST(ScratchNames, SearchInATableNamedTEMPBrowsesTheHitsAndKeepsTheTable) {
+    struct Case {
+        char entry;
+        const char* typed;
+        const char* count;
+    };
+    for (const Case& c : {Case{'s', "BETRAG > 400", "Anzahl: 3"}, Case{'i', "Meier", "Anzahl: 1"}}) {
+        Scenario s;
+        std::atomic<App*> app{nullptr};
+        start_menu(s, [](App& a) {
+            make_kunden(a, kunden(), "_TEMP.DBF");
+            for (auto& area = workspace(a).current(); !area.eof(); area.skip(1))
+                area.put("NOTIZ", xb::Value::memo("zu " + xb::trim(area.get("NAME").text())));
+            workspace(a).current().go_top();
+            a.globals().dateiname = "_TEMP.DBF";
+        }, &app);
+        s.press(key::right);
+        s.press(key::right);
+        s.press(c.entry);
+        if (c.entry == 'i') s.press(key::enter);  // NAME
+        s.type(c.typed);
+        s.press(key::enter);
+        EXPECT_NE(s.row_text(18).find(c.count), std::string::npos) << c.typed << "\n" << s.dump();
+        s.press(key::esc);
+        xb::WorkArea& area = workspace(*app.load()).current();
+        ASSERT_TRUE(area.used()) << c.typed;
+        EXPECT_EQ(area.alias(), "_TEMP") << c.typed;
+        EXPECT_EQ(area.lastrec(), 5u) << c.typed;
+        area.set_order(0);
+        area.go_to(1);
+        EXPECT_EQ(xb::trim(area.get("NAME").text()), "Meier") << c.typed;
+        EXPECT_EQ(area.memo(area.field_index("NOTIZ")), "zu Meier") << c.typed;
+        const std::vector<std::string> left = files(s);
+        EXPECT_NE(std::find(left.begin(), left.end(), "_TEMP.DBT"), left.end()) << c.typed;
+        for (const auto& f : left) EXPECT_EQ(f.rfind("_TEMP1", 0), std::string::npos) << c.typed << " " << f;
+    }
+}
