@@ -10,6 +10,7 @@
 #include "runtime/value/text.h"
 #include "tables/file_chooser.h"
 #include "tables/file_helpers.h"
+#include "tables/scratch_names.h"
 #include "tables/table_helpers.h"
 #include "ui/dialog.h"
 #include "ui/mouse_handlers.h"
@@ -45,9 +46,13 @@ void all_enabled(App& app) {
 
 }  // namespace
 
-bool _reldef(App& app) {
+bool _reldef(App& app, const std::vector<std::string>& candidates) {
     auto& g = app.globals();
-    make_table(app, g._dir + "_rel_dbf.dbf", "_temp.dbf", {{"_RELDBF", 'C', 12, 0, 0}}, std::nullopt);
+    // Its structure table is named unlike every table the search will read.
+    std::vector<std::string> involved = open_table_names(app);
+    involved.insert(involved.end(), candidates.begin(), candidates.end());
+    make_table(app, g._dir + "_rel_dbf.dbf", scratch_table_name("_temp.dbf", involved, false),
+               {{"_RELDBF", 'C', 12, 0, 0}}, std::nullopt);
     usenet(app, g._dir + "_rel_dbf.dbf", true);
     return true;
 }
@@ -127,7 +132,7 @@ bool do_relatio(App& app, int top, int left, const std::string& colour) {
                                     "Bisher gefunden DBF's: "});
     con.say(13, 50, "noch keine");
     ws.select(0);
-    _reldef(app);
+    _reldef(app, files);
     xb::WorkArea& candidates = ws.current();
     ws.select(0);
     std::vector<std::string> found;

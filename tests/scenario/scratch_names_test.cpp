@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "query_support.h"
+#include "relation_support.h"
 #include "runtime/value/text.h"
 #include "tables/structure_editor.h"
 
@@ -169,5 +169,39 @@ TEST(ScratchNames, SearchInATableNamedTEMPBrowsesTheHitsAndKeepsTheTable) {
         const std::vector<std::string> left = files(s);
         EXPECT_NE(std::find(left.begin(), left.end(), "_TEMP.DBT"), left.end()) << c.typed;
         for (const auto& f : left) EXPECT_EQ(f.rfind("_TEMP1", 0), std::string::npos) << c.typed << " " << f;
+    }
+}
+
+// A search under a relation whose child table is named like the result
+// table or like the scratch structure table of the combined fields: the
+// hits hold the child's fields, and the child table stays whole.
+TEST(ScratchNames, SearchUnderARelationToATableNamedLikeAScratchTableKeepsTheChild) {
+    for (const std::string child : {"_TEMP.DBF", "_TEMP1.DBF"}) {
+        const std::string alias = child.substr(0, child.find('.'));
+        Scenario s;
+        std::atomic<App*> app{nullptr};
+        start_menu(s, [&child](App& a) { make_orders_and_customers(a, child); }, &app);
+        set_relation_by_menu(s);
+        App& a = *app.load();
+        ASSERT_TRUE(a.globals()._relok) << child << "\n" << s.dump();
+        for (int i = 0; i < 2; ++i) s.press(key::left);
+        s.press('s');
+        s.type("BESTNR > 0");
+        s.press(key::enter);
+        EXPECT_NE(s.row_text(18).find("Anzahl: 2"), std::string::npos) << child << "\n" << s.dump();
+        EXPECT_GE(s.row_of("Meier"), 0) << child << "\n" << s.dump();
+        s.press(key::esc);
+        EXPECT_TRUE(a.globals()._relok) << child;
+        xb::WorkArea& k = child_area(a);
+        ASSERT_TRUE(k.used()) << child;
+        EXPECT_EQ(k.alias(), alias);
+        EXPECT_EQ(records_on_disk(s, child), 1) << child;
+        k.go_to(1);
+        EXPECT_EQ(xb::trim(k.get("NAME").text()), "Meier") << child;
+        EXPECT_EQ(k.memo(k.field_index("INFO")), "Stammkunde") << child;
+        // The child's own relation index beside it, no scratch file.
+        EXPECT_EQ(files(s), (std::vector<std::string>{"BESTELL.DBF", "BESTELL.DBT", alias + ".DBF", alias + ".DBT",
+                                                      alias + ".NTX"}))
+            << child;
     }
 }
