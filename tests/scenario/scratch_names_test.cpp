@@ -205,3 +205,74 @@ TEST(ScratchNames, SearchUnderARelationToATableNamedLikeAScratchTableKeepsTheChi
             << child;
     }
 }
+
+namespace {
+
+// The customers (query_support) as the open table of that name, each with a memo.
+void open_own_kunden(App& a, const std::string& file) {
+    make_kunden(a, kunden(), file);
+    for (auto& area = workspace(a).current(); !area.eof(); area.skip(1))
+        area.put("NOTIZ", xb::Value::memo("zu " + xb::trim(area.get("NAME").text())));
+    workspace(a).current().go_top();
+    a.globals().dateiname = file;
+}
+
+// The open table is the customers' file, whole: five records, the memos.
+void expect_kunden_kept(Scenario& s, App& app, const std::string& file, const std::string& label) {
+    xb::WorkArea& area = workspace(app).current();
+    ASSERT_TRUE(area.used()) << label;
+    EXPECT_EQ(area.alias(), file.substr(0, file.find('.'))) << label;
+    EXPECT_EQ(area.lastrec(), 5u) << label;
+    const std::uint32_t keep = area.recno();
+    area.go_to(4);
+    EXPECT_EQ(xb::trim(area.get("NAME").text()), "Aigner") << label;
+    EXPECT_EQ(area.memo(area.field_index("NOTIZ")), "zu Aigner") << label;
+    area.go_to(keep);
+    const std::vector<std::string> left = files(s);
+    EXPECT_NE(std::find(left.begin(), left.end(), file.substr(0, file.find('.')) + ".DBT"), left.end()) << label;
+}
+
+}  // namespace
+
+// The grouping of an open _TEMP.DBF: GROUPS.DBF is made through its
+// structure table, and the grouped table stays whole.
+TEST(ScratchNames, GroupingOfATableNamedTEMPKeepsTheTable) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [](App& a) { open_own_kunden(a, "_TEMP.DBF"); }, &app);
+    for (int i = 0; i < 4; ++i) s.press(key::right);
+    s.press('s');
+    s.press('g');
+    s.type("ORT");
+    s.press(key::enter);
+    EXPECT_GE(s.row_of("DATEI: GROUPS.DBF"), 0) << s.dump();
+    s.press(key::esc);
+    expect_kunden_kept(s, *app.load(), "_TEMP.DBF", "grouping");
+    const std::vector<std::string> left = files(s);
+    EXPECT_NE(std::find(left.begin(), left.end(), "GROUPS.DBF"), left.end());
+    for (const auto& f : left) EXPECT_EQ(f.rfind("_TEMP1", 0), std::string::npos) << f;
+}
+
+// Replacing field contents in an open _TEMP1.DBF: the values are tried in
+// a one-record scratch table, then every record takes its new value.
+TEST(ScratchNames, ReplaceInATableNamedTEMP1ChangesItsRecords) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [](App& a) { open_own_kunden(a, "_TEMP1.DBF"); }, &app);
+    s.press(key::right);
+    s.press(key::right);
+    s.press('r');
+    s.type("betrag");
+    s.press(key::enter);
+    s.type("BETRAG * 2");
+    s.press(key::enter);
+    s.press(key::enter);
+    EXPECT_GE(s.row_of("erfolgreich mit dem entsprechenden Ausdruck ersetzt!"), 0) << s.dump();
+    s.press(key::enter);
+    App& a = *app.load();
+    expect_kunden_kept(s, a, "_TEMP1.DBF", "replace");
+    xb::WorkArea& area = workspace(a).current();
+    area.go_to(1);
+    EXPECT_EQ(area.get("BETRAG").number_value(), 1400);
+    for (const auto& f : files(s)) EXPECT_EQ(f.rfind("_TEMP11", 0), std::string::npos) << f;
+}
