@@ -223,7 +223,10 @@ bool _newdatei(App& app, const std::string& name) {
     const int parent_area = parent.number();
     const auto mark = parent.code_page_mark();
     ws.select(0);
-    make_table(app, g._dir + name, "temp.dbf", structure, mark);
+    // Its structure table is named unlike the related tables and the new one.
+    std::vector<std::string> involved = open_table_names(app);
+    involved.push_back(name);
+    make_table(app, g._dir + name, scratch_table_name("temp.dbf", involved, false), structure, mark);
     usenet(app, g._dir + name, false);
     xb::WorkArea& target = ws.current();
 

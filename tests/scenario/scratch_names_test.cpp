@@ -9,6 +9,7 @@
 #include "relation_support.h"
 #include "runtime/value/text.h"
 #include "tables/structure_editor.h"
+#include "utilities/relation_dialog.h"
 
 using namespace karteo;
 using namespace karteo::test;
@@ -275,4 +276,46 @@ TEST(ScratchNames, ReplaceInATableNamedTEMP1ChangesItsRecords) {
     area.go_to(1);
     EXPECT_EQ(area.get("BETRAG").number_value(), 1400);
     for (const auto& f : files(s)) EXPECT_EQ(f.rfind("_TEMP11", 0), std::string::npos) << f;
+}
+
+// "Speichern unter" under a relation (_NEWDATEI): the combined records go
+// to the new table through the structure table "temp.dbf", which is neither
+// the child table TEMP.DBF nor the new table when the user names it TEMP.
+TEST(ScratchNames, SavingARelationNextToATableNamedTEMPKeepsBoth) {
+    struct Case {
+        const char* child;
+        const char* saved;
+    };
+    for (const Case& c :
+         {Case{"KUNDEN.DBF", "ALLE.DBF"}, Case{"TEMP.DBF", "ALLE.DBF"}, Case{"KUNDEN.DBF", "TEMP.DBF"}}) {
+        const std::string label = std::string(c.child) + " " + c.saved;
+        Scenario s;
+        bool set = false;
+        std::vector<std::string> rows, child_rows;
+        start_after_init(s, [&](App& app) {
+            register_menu_actions(app);
+            make_orders_and_customers(app, c.child);
+            set = do_relatio(app, 6, 35, app.globals()._fnwin);
+            if (!set) return;
+            _newdatei(app, c.saved);
+            xb::Workspace& ws = workspace(app);
+            ws.close_all();
+            for (const std::string file : {std::string(c.saved), std::string(c.child)}) {
+                std::vector<std::string>& out = file == c.saved ? rows : child_rows;
+                usenet(app, file, true);
+                xb::WorkArea& t = ws.current();
+                for (t.go_top(); !t.eof(); t.skip(1))
+                    out.push_back(xb::alltrim(xb::str_default(t.get("KUNDNR"))) + "|" + xb::trim(t.get("NAME").text()));
+                t.close();
+            }
+        });
+        s.press(key::down);
+        s.press(key::enter);
+        s.press(key::enter);
+        s.wait_exit();
+        ASSERT_TRUE(set) << label;
+        EXPECT_EQ(rows, (std::vector<std::string>{"1|Meier", "9|"})) << label;
+        EXPECT_EQ(child_rows, (std::vector<std::string>{"1|Meier"})) << label;
+        for (const auto& f : files(s)) EXPECT_EQ(f.rfind("TEMP1", 0), std::string::npos) << label << " " << f;
+    }
 }
