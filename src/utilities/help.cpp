@@ -4,6 +4,7 @@
 #include "runtime/os/file.h"
 #include "runtime/value/cp437.h"
 #include "tables/file_helpers.h"
+#include "tables/scratch_names.h"
 #include "app/key_names.h"
 #include "app/engine.h"
 #include "tables/table_helpers.h"
@@ -187,7 +188,8 @@ void dohelp(App& app) {
 
     // The structure table, through the same helpers as every other table,
     // so that a write-protected drive or a held file is asked about.
-    const std::string structure = g._dir + "temp.dbf";
+    // Named unlike the tables the user has open (one may be TEMP.DBF).
+    const std::string structure = g._dir + scratch_table_name("temp.dbf", open_table_names(app), false);
     // However DOHELP ends, the structure table does not stay behind.
     struct DropStructure {
         xb::FileSystem& fs;

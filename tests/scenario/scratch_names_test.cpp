@@ -319,3 +319,18 @@ TEST(ScratchNames, SavingARelationNextToATableNamedTEMPKeepsBoth) {
         for (const auto& f : files(s)) EXPECT_EQ(f.rfind("TEMP1", 0), std::string::npos) << label << " " << f;
     }
 }
+
+// F1 without a help table makes an empty one through the structure table
+// "temp.dbf": an open table TEMP.DBF stays whole.
+TEST(ScratchNames, MakingTheHelpTableKeepsAnOpenTableNamedTEMP) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [](App& a) { open_own_kunden(a, "TEMP.DBF"); }, &app);
+    s.press(key::f1);
+    EXPECT_GE(s.row_of("Die Hilfe-Datei konnte nicht gefunden werden!"), 0) << s.dump();
+    s.press(key::enter);
+    expect_kunden_kept(s, *app.load(), "TEMP.DBF", "help");
+    const std::vector<std::string> left = files(s);
+    EXPECT_NE(std::find(left.begin(), left.end(), "HELP.DBF"), left.end()) << s.dump();
+    for (const auto& f : left) EXPECT_EQ(f.rfind("TEMP1", 0), std::string::npos) << f;
+}
