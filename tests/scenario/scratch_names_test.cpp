@@ -334,3 +334,21 @@ TEST(ScratchNames, MakingTheHelpTableKeepsAnOpenTableNamedTEMP) {
     EXPECT_NE(std::find(left.begin(), left.end(), "HELP.DBF"), left.end()) << s.dump();
     for (const auto& f : left) EXPECT_EQ(f.rfind("TEMP1", 0), std::string::npos) << f;
 }
+
+// A table _TEMP1.DBF of the user's in the directory is listed by the
+// chooser of "Öffnen" and opens.
+TEST(ScratchNames, TheChooserListsAndOpensATableNamedTEMP1) {
+    Scenario s;
+    std::atomic<App*> app{nullptr};
+    start_menu(s, [](App& a) {
+        open_own_kunden(a, "_TEMP1.DBF");
+        workspace(a).close_all();
+        open_kunden(a);
+    }, &app);
+    s.press(key::enter);  // Datei > Öffnen
+    ASSERT_GE(s.row_of("_TEMP1.DBF"), 0) << s.dump();
+    s.press(key::down);  // after KUNDEN.DBF
+    s.press(key::enter);
+    EXPECT_NE(s.row_text(23).find("_TEMP1.DBF"), std::string::npos) << s.dump();
+    expect_kunden_kept(s, *app.load(), "_TEMP1.DBF", "chooser");
+}
