@@ -43,7 +43,7 @@ class TrialTable {
 public:
     // Named unlike the tables open (the one replaced in, a related one).
     TrialTable(App& app, const xb::FieldInfo& target)
-        : app_(app), name_(app.globals()._dir + scratch_table_name("_temp1.dbf", open_table_names(app), false)) {
+        : app_(app), name_(app.globals()._dir + scratch_table_for(app, "_temp1.dbf", {}, false)) {
         auto& ws = workspace(app);
         const int back = ws.current_number();
         xb::FieldInfo f = target;

@@ -8,7 +8,6 @@
 #include "app/engine.h"
 #include "runtime/value/cp437.h"
 #include "tables/file_helpers.h"
-#include "tables/scratch_names.h"
 #include "tables/table_helpers.h"
 #include "tables/table_maker.h"
 #include "ui/dialog.h"
@@ -18,7 +17,7 @@ namespace karteo {
 using namespace xb::literals;
 
 std::string result_table_name(App& app) {
-    return app.globals()._dir + scratch_table_name("_temp.dbf", open_table_names(app), true);
+    return app.globals()._dir + scratch_table_for(app, "_temp.dbf", {}, true);
 }
 
 namespace {
@@ -60,7 +59,6 @@ bool SearchResult::open() {
     }
     // Before the result table is open: named unlike the searched table and
     // a related one.
-    const std::vector<std::string> involved = open_table_names(app_);
     name_ = result_table_name(app_);
     const std::string& name = name_;
     note_scratch_file(app_, xb::cp437_upper_text(name));
@@ -82,12 +80,9 @@ bool SearchResult::open() {
     try {
         // The combined list: through the structure table _temp1.dbf, closed
         // and erased once the result table is made from it.
-        if (relation) {
-            std::vector<std::string> taken = involved;
-            taken.push_back(name);
-            make_table(app_, name, scratch_table_name("_temp1.dbf", taken, false), structure,
+        if (relation)
+            make_table(app_, name, scratch_table_for(app_, "_temp1.dbf", {name}, false), structure,
                        searched.code_page_mark());
-        }
         usenet(app_, name, false);
     } catch (...) {
         snr1_ = 0;

@@ -2,6 +2,7 @@
 
 #include "app/engine.h"
 #include "runtime/db/workspace.h"
+#include "tables/scratch_names.h"
 #include "ui/message_box.h"
 #include "ui/dialog.h"
 
@@ -60,6 +61,15 @@ std::vector<std::string> open_table_names(App& app) {
     for (int i = 1; i <= xb::Workspace::kAreas; ++i)
         if (ws.area(i).used()) names.push_back(filesystem(app).to_dos(ws.area(i).host_path()));
     return names;
+}
+
+std::string scratch_table_for(App& app, std::string_view wanted, std::vector<std::string> involved, bool memo) {
+    for (auto& n : open_table_names(app)) involved.push_back(std::move(n));
+    // The work files an earlier run left are gone since the start-up: a
+    // file of the name is a table of the user's.
+    std::vector<std::string> on_disk;
+    for (const xb::DirEntry& e : filesystem(app).adir(app.globals()._dir + "*.*")) on_disk.push_back(e.name);
+    return scratch_table_name(wanted, involved, memo, on_disk);
 }
 
 }  // namespace karteo

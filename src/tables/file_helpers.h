@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.h"
@@ -23,5 +24,9 @@ bool del(App& app, const std::string& dos_name);
 // The DOS names of the tables open in any work area: the user's tables a
 // scratch table must not be named like (scratch_table_name).
 std::vector<std::string> open_table_names(App& app);
+// The name under _DIR for the scratch table `wanted` ("_temp.dbf"):
+// scratch_table_name for the tables open and the other tables involved
+// and the files in _DIR.
+std::string scratch_table_for(App& app, std::string_view wanted, std::vector<std::string> involved, bool memo);
 
 }  // namespace karteo

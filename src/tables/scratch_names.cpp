@@ -9,15 +9,16 @@ namespace {
 
 struct Parts {
     std::string base;  // upper case, without directory and extension
-    std::string ext;   // upper case, the dot included; ".DBF" when none
+    std::string ext;   // upper case, the dot included
 };
 
-Parts parts_of(std::string_view name) {
+// A table's name without an extension names a ".DBF"; a file's name stands.
+Parts parts_of(std::string_view name, bool table_name = true) {
     std::string n = xb::cp437_upper_text(xb::alltrim(std::string(name)));
     const auto cut = n.find_last_of("\\:/");
     if (cut != std::string::npos) n = n.substr(cut + 1);
     const auto dot = n.find('.');
-    if (dot == std::string::npos) return {n, ".DBF"};
+    if (dot == std::string::npos) return {n, table_name ? ".DBF" : ""};
     return {n.substr(0, dot), n.substr(dot)};
 }
 
@@ -30,12 +31,21 @@ bool collides(const Parts& want, const std::vector<std::string>& taken, bool mem
     return false;
 }
 
+bool on_disk_has(const Parts& want, const std::vector<std::string>& on_disk, bool memo) {
+    for (const auto& f : on_disk) {
+        const Parts p = parts_of(f, false);
+        if (p.base == want.base && (p.ext == want.ext || (memo && p.ext == ".DBT"))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-std::string scratch_table_name(std::string_view wanted, const std::vector<std::string>& taken, bool memo) {
+std::string scratch_table_name(std::string_view wanted, const std::vector<std::string>& taken, bool memo,
+                               const std::vector<std::string>& on_disk) {
     const std::string w(wanted);
     Parts want = parts_of(w);
-    if (!collides(want, taken, memo)) return w;
+    if (!collides(want, taken, memo) && !on_disk_has(want, on_disk, memo)) return w;
     // The spelling of wanted is kept: its name before the dot, then the digits.
     const auto cut = w.find_last_of("\\:/");
     const auto dot = w.find('.', cut == std::string::npos ? 0 : cut + 1);
@@ -44,7 +54,7 @@ std::string scratch_table_name(std::string_view wanted, const std::vector<std::s
     const std::string upper_base = want.base;
     for (int n = 1;; ++n) {
         want.base = upper_base + std::to_string(n);
-        if (!collides(want, taken, memo)) return head + std::to_string(n) + tail;
+        if (!collides(want, taken, memo) && !on_disk_has(want, on_disk, memo)) return head + std::to_string(n) + tail;
     }
 }
 

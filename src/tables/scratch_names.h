@@ -15,11 +15,15 @@ namespace karteo {
 // involved (DOS names, with or without a directory, ".DBF" when without an
 // extension). A taken table collides when it is the same file; with memo
 // (a scratch table that can get a memo file) also when it has the same name
-// before the dot, as its memo file would be the scratch table's. Returns
-// wanted when nothing collides, otherwise its name before the dot with
-// "1", "2", ... appended ("_temp.dbf" -> "_temp1.dbf", "_temp1.dbf" ->
-// "_temp11.dbf"), the first that does not collide, in wanted's spelling.
-std::string scratch_table_name(std::string_view wanted, const std::vector<std::string>& taken, bool memo);
+// before the dot, as its memo file would be the scratch table's. A name
+// also collides when its files (its table, with memo its memo file) are
+// among on_disk, the files of the directory: the scratch table would
+// overwrite them. Returns wanted when nothing collides, otherwise its name
+// before the dot with "1", "2", ... appended ("_temp.dbf" -> "_temp1.dbf",
+// "_temp1.dbf" -> "_temp11.dbf"), the first that does not collide, in
+// wanted's spelling.
+std::string scratch_table_name(std::string_view wanted, const std::vector<std::string>& taken, bool memo,
+                               const std::vector<std::string>& on_disk = {});
 
 // "_temp1.dbf" -> "_TEMP1": the alias a table is opened under.
 std::string table_alias_of(std::string_view name);

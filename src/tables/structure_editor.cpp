@@ -338,9 +338,7 @@ bool stru_creat(App& app, bool is_new, int z, int s, const std::string& colour) 
     Editor e{app, is_new, "", z, s};
     if (is_new) {
         if (!_dbfnam(app, g._fnwin, 6, 13, e._dateiname)) return true;
-        std::vector<std::string> involved = open_table_names(app);
-        involved.push_back(e._dateiname);
-        e.structure = scratch_table_name(e.structure, involved, false);
+        e.structure = scratch_table_for(app, e.structure, {e._dateiname}, false);
         _aktdbfdat(app, g._fmenline, 0);
         freigabe(app);
         ws.select(1);
@@ -350,9 +348,7 @@ bool stru_creat(App& app, bool is_new, int z, int s, const std::string& colour) 
         ws.current().put("FIELD_DEC", xb::Value::number(0));
     } else {
         e._dateiname = g.dateiname;
-        std::vector<std::string> involved = open_table_names(app);
-        involved.push_back(g.dateiname);
-        e.structure = scratch_table_name(e.structure, involved, false);
+        e.structure = scratch_table_for(app, e.structure, {g.dateiname}, false);
         std::vector<xb::FieldInfo> fields = ws.current().structure();
         close_databases(app);
         create_(app, g._dir + e.structure, "");

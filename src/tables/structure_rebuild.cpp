@@ -40,10 +40,7 @@ long rebuild_table(App& app, const std::string& dateiname, const std::string& st
     const std::string target = dir + dateiname;
     // The new table's name: never the table rebuilt, its structure table or
     // another table open (such as a related one).
-    std::vector<std::string> involved = open_table_names(app);
-    involved.push_back(dateiname);
-    involved.push_back(structure);
-    const std::string fresh_name = scratch_table_name("_temp1.dbf", involved, true);
+    const std::string fresh_name = scratch_table_for(app, "_temp1.dbf", {dateiname, structure}, true);
 
     long carried = 0;
     bool deleted = app.rt().settings().deleted;

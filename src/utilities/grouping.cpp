@@ -29,7 +29,6 @@
 #include "utilities/statistics_rules.h"
 #include "tables/table_maker.h"
 #include "tables/file_helpers.h"
-#include "tables/scratch_names.h"
 
 namespace karteo {
 
@@ -202,8 +201,7 @@ bool _countgrou(App& app, const std::string& definition, char type, long menge, 
         for (std::size_t i = 0; i < r.sums.size(); ++i) widen_to_fit(fitted[i + 2], r.sums[i], r.sums[i]);
     }
     ws.select(0);
-    make_table(app, g._dir + "GROUPS.DBF", scratch_table_name("_temp.dbf", open_table_names(app), false), fitted,
-               mark);
+    make_table(app, g._dir + "GROUPS.DBF", scratch_table_for(app, "_temp.dbf", {}, false), fitted, mark);
     usenet(app, g._dir + "GROUPS.DBF", true);
     xb::WorkArea& groups = ws.current();
     for (const xb::ValueRun& r : rows) {

@@ -4,7 +4,6 @@
 #include "runtime/os/file.h"
 #include "runtime/value/cp437.h"
 #include "tables/file_helpers.h"
-#include "tables/scratch_names.h"
 #include "app/key_names.h"
 #include "app/engine.h"
 #include "tables/table_helpers.h"
@@ -189,7 +188,7 @@ void dohelp(App& app) {
     // The structure table, through the same helpers as every other table,
     // so that a write-protected drive or a held file is asked about.
     // Named unlike the tables the user has open (one may be TEMP.DBF).
-    const std::string structure = g._dir + scratch_table_name("temp.dbf", open_table_names(app), false);
+    const std::string structure = g._dir + scratch_table_for(app, "temp.dbf", {}, false);
     // However DOHELP ends, the structure table does not stay behind.
     struct DropStructure {
         xb::FileSystem& fs;

@@ -10,7 +10,6 @@
 #include "runtime/value/text.h"
 #include "tables/file_chooser.h"
 #include "tables/file_helpers.h"
-#include "tables/scratch_names.h"
 #include "tables/table_helpers.h"
 #include "ui/dialog.h"
 #include "ui/mouse_handlers.h"
@@ -49,9 +48,7 @@ void all_enabled(App& app) {
 bool _reldef(App& app, const std::vector<std::string>& candidates) {
     auto& g = app.globals();
     // Its structure table is named unlike every table the search will read.
-    std::vector<std::string> involved = open_table_names(app);
-    involved.insert(involved.end(), candidates.begin(), candidates.end());
-    make_table(app, g._dir + "_rel_dbf.dbf", scratch_table_name("_temp.dbf", involved, false),
+    make_table(app, g._dir + "_rel_dbf.dbf", scratch_table_for(app, "_temp.dbf", candidates, false),
                {{"_RELDBF", 'C', 12, 0, 0}}, std::nullopt);
     usenet(app, g._dir + "_rel_dbf.dbf", true);
     return true;
@@ -224,9 +221,7 @@ bool _newdatei(App& app, const std::string& name) {
     const auto mark = parent.code_page_mark();
     ws.select(0);
     // Its structure table is named unlike the related tables and the new one.
-    std::vector<std::string> involved = open_table_names(app);
-    involved.push_back(name);
-    make_table(app, g._dir + name, scratch_table_name("temp.dbf", involved, false), structure, mark);
+    make_table(app, g._dir + name, scratch_table_for(app, "temp.dbf", {name}, false), structure, mark);
     usenet(app, g._dir + name, false);
     xb::WorkArea& target = ws.current();
 

@@ -352,3 +352,87 @@ TEST(ScratchNames, TheChooserListsAndOpensATableNamedTEMP1) {
     EXPECT_NE(s.row_text(23).find("_TEMP1.DBF"), std::string::npos) << s.dump();
     expect_kunden_kept(s, *app.load(), "_TEMP1.DBF", "chooser");
 }
+
+// Struktur-Edit of _TEMP.DBF with a table _TEMP1.DBF of the user's beside
+// it: the structure table takes a name neither has, and both stay whole.
+TEST(ScratchNames, StructureChangeBesideATableNamedTEMP1KeepsBoth) {
+    Scenario s;
+    std::string after, beside;
+    start_after_init(s, [&](App& app) {
+        make_own_table(app, "_TEMP1.DBF");
+        workspace(app).close_all();
+        make_own_table(app, "_TEMP.DBF");
+        stru_creat(app, false, 6, 13, app.globals()._fnwin);
+        after = contents(app);
+        workspace(app).close_all();
+        usenet(app, "_TEMP1.DBF", true);
+        beside = contents(app);
+    });
+    s.press(key::ins);
+    enter_field(s, "ort", "c", "8");
+    s.press(key::esc);
+    s.type("j");
+    s.wait_exit();
+    EXPECT_EQ(after, "NAME10;NOTIZ10;ORT8;|Anna Maier|Notiz Anna Maier||Bernd|Notiz Bernd|");
+    EXPECT_EQ(beside, "NAME10;NOTIZ10;|Anna Maier|Notiz Anna Maier|Bernd|Notiz Bernd");
+    EXPECT_EQ(files(s), (std::vector<std::string>{"_TEMP.DBF", "_TEMP.DBT", "_TEMP1.DBF", "_TEMP1.DBT"}));
+}
+
+namespace {
+
+// _TEMP.DBF and _TEMP1.DBF of the user's in the directory, closed.
+void make_tables_lying_about(App& app) {
+    for (const char* f : {"_TEMP.DBF", "_TEMP1.DBF"}) {
+        make_own_table(app, f);
+        workspace(app).close_all();
+    }
+}
+
+void expect_tables_lying_about(Scenario& s, const std::string& label) {
+    for (const char* f : {"_TEMP.DBF", "_TEMP1.DBF"}) EXPECT_EQ(records_on_disk(s, f), 2) << label << " " << f;
+    const std::vector<std::string> left = files(s);
+    for (const char* f : {"_TEMP.DBT", "_TEMP1.DBT"})
+        EXPECT_NE(std::find(left.begin(), left.end(), f), left.end()) << label << " " << f;
+    for (const auto& f : left) EXPECT_EQ(f.rfind("_TEMP2", 0), std::string::npos) << label << " " << f;
+}
+
+}  // namespace
+
+// Tables _TEMP.DBF and _TEMP1.DBF merely lying in the directory: a search
+// and a structure change of another table write their scratch tables
+// elsewhere.
+TEST(ScratchNames, TablesNamedLikeScratchTablesInTheDirectoryAreNotOverwritten) {
+    {
+        Scenario s;
+        std::atomic<App*> app{nullptr};
+        start_menu(s, [](App& a) {
+            make_tables_lying_about(a);
+            open_kunden(a);
+        }, &app);
+        s.press(key::right);
+        s.press(key::right);
+        s.press('s');
+        s.type("BETRAG > 400");
+        s.press(key::enter);
+        EXPECT_NE(s.row_text(18).find("Anzahl: 3"), std::string::npos) << s.dump();
+        s.press(key::esc);
+        expect_tables_lying_about(s, "search");
+    }
+    {
+        Scenario s;
+        std::string after;
+        start_after_init(s, [&](App& app) {
+            make_tables_lying_about(app);
+            make_own_table(app, "KUNDEN.DBF");
+            stru_creat(app, false, 6, 13, app.globals()._fnwin);
+            after = contents(app);
+        });
+        s.press(key::ins);
+        enter_field(s, "ort", "c", "8");
+        s.press(key::esc);
+        s.type("j");
+        s.wait_exit();
+        EXPECT_EQ(after, "NAME10;NOTIZ10;ORT8;|Anna Maier|Notiz Anna Maier||Bernd|Notiz Bernd|");
+        expect_tables_lying_about(s, "structure");
+    }
+}

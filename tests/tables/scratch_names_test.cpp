@@ -42,6 +42,18 @@ TEST(ScratchNames, TheFixedNameUnlessATableInvolvedHasIt) {
     }
 }
 
+TEST(ScratchNames, NoNameOfAFileOnDisk) {
+    EXPECT_EQ(scratch_table_name("_temp.dbf", {}, true, {"KUNDEN.DBF", "_TEMP1.DBF", "_TEMP.NTX"}), "_temp.dbf");
+    EXPECT_EQ(scratch_table_name("_temp.dbf", {}, false, {"_TEMP.DBF"}), "_temp1.dbf");
+    EXPECT_EQ(scratch_table_name("_temp.dbf", {}, true, {"_TEMP.DBT"}), "_temp1.dbf");
+    EXPECT_EQ(scratch_table_name("_temp.dbf", {}, false, {"_TEMP.DBT"}), "_temp.dbf");
+    EXPECT_EQ(scratch_table_name("_temp.dbf", {"_TEMP.DBF"}, false, {"_TEMP.DBF", "_TEMP1.DBF"}), "_temp2.dbf");
+    // A memo file on disk counts only for a table that can have one.
+    EXPECT_EQ(scratch_table_name("_temp.dbf", {"_TEMP.DBF"}, false, {"_TEMP1.DBT"}), "_temp1.dbf");
+    EXPECT_EQ(scratch_table_name("_temp.dbf", {"_TEMP.DBF"}, true, {"_TEMP1.DBT"}), "_temp2.dbf");
+    EXPECT_EQ(scratch_table_name("_temp.dbf", {"_TEMP.DBF"}, true, {"_TEMP1.TXT", "_TEMP1"}), "_temp1.dbf");
+}
+
 TEST(ScratchNames, AliasIsTheNameBeforeTheDotInUpperCase) {
     EXPECT_EQ(table_alias_of("_temp.dbf"), "_TEMP");
     EXPECT_EQ(table_alias_of("C:\\DATEN\\_temp11.dbf"), "_TEMP11");
