@@ -96,8 +96,8 @@ bool record_fits(const std::vector<ImportField>& fields) {
     return total <= kImportRecordLimit;
 }
 
-std::string structure_table_for(std::string_view table_name) {
-    return scratch_table_name("_temp.dbf", {std::string(table_name)}, false);
+std::string structure_table_for(std::string_view table_name, const std::vector<std::string>& on_disk) {
+    return scratch_table_name("_temp.dbf", {std::string(table_name)}, false, on_disk);
 }
 
 }  // namespace karteo

@@ -63,13 +63,17 @@ std::vector<std::string> open_table_names(App& app) {
     return names;
 }
 
+std::vector<std::string> directory_files(App& app) {
+    std::vector<std::string> names;
+    for (const xb::DirEntry& e : filesystem(app).adir(app.globals()._dir + "*.*")) names.push_back(e.name);
+    return names;
+}
+
 std::string scratch_table_for(App& app, std::string_view wanted, std::vector<std::string> involved, bool memo) {
     for (auto& n : open_table_names(app)) involved.push_back(std::move(n));
     // The work files an earlier run left are gone since the start-up: a
     // file of the name is a table of the user's.
-    std::vector<std::string> on_disk;
-    for (const xb::DirEntry& e : filesystem(app).adir(app.globals()._dir + "*.*")) on_disk.push_back(e.name);
-    return scratch_table_name(wanted, involved, memo, on_disk);
+    return scratch_table_name(wanted, involved, memo, directory_files(app));
 }
 
 }  // namespace karteo

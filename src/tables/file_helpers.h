@@ -24,6 +24,8 @@ bool del(App& app, const std::string& dos_name);
 // The DOS names of the tables open in any work area: the user's tables a
 // scratch table must not be named like (scratch_table_name).
 std::vector<std::string> open_table_names(App& app);
+// The names of the files in _DIR.
+std::vector<std::string> directory_files(App& app);
 // The name under _DIR for the scratch table `wanted` ("_temp.dbf"):
 // scratch_table_name for the tables open and the other tables involved
 // and the files in _DIR.
