@@ -41,7 +41,8 @@ bool refuse(App& app, const std::vector<std::string>& lines) {
 // and erased however the trial ends.
 class TrialTable {
 public:
-    // Named unlike the tables open (the one replaced in, a related one).
+    // Named unlike the tables open (the one replaced in, a related one) and
+    // the files in _DIR.
     TrialTable(App& app, const xb::FieldInfo& target)
         : app_(app), name_(app.globals()._dir + scratch_table_for(app, "_temp1.dbf", {}, false)) {
         auto& ws = workspace(app);

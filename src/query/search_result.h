@@ -1,5 +1,5 @@
 // The result table of the searches: _DIR + "_temp.dbf" (another name when
-// a table open is called so: result_table_name) with the structure
+// a table or file has that one: result_table_name) with the structure
 // of the searched table, opened in the first free work area, one record
 // per hit, browsed read-only and then closed and erased. Under a relation
 // the table holds the combined field list instead (result_structure: the
@@ -67,8 +67,8 @@ private:
 void show_search_result(App& app, int snr, int snr1);
 
 // The result table's name for the tables open now: _DIR + "_temp.dbf",
-// or another name when a table open (the searched one, a related one) is
-// called so (scratch_table_name).
+// or another name when a table open (the searched one, a related one) or
+// a file in _DIR is called so (scratch_table_for).
 std::string result_table_name(App& app);
 
 }  // namespace karteo

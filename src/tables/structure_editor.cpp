@@ -291,7 +291,7 @@ struct Editor {
     std::string image;
     bool image_restored = false;
     // The structure table under _DIR: "_temp.dbf", or another name when the
-    // table worked on is called so.
+    // table worked on, a table open or a file in _DIR is called so.
     std::string structure = "_temp.dbf";
 };
 

@@ -38,8 +38,8 @@ long rebuild_table(App& app, const std::string& dateiname, const std::string& st
     xb::Workspace& ws = workspace(app);
     const std::string dir = g._dir;
     const std::string target = dir + dateiname;
-    // The new table's name: never the table rebuilt, its structure table or
-    // another table open (such as a related one).
+    // The new table's name: never the table rebuilt, its structure table,
+    // another table open (such as a related one) or a file in _DIR.
     const std::string fresh_name = scratch_table_for(app, "_temp1.dbf", {dateiname, structure}, true);
 
     long carried = 0;
