@@ -70,6 +70,7 @@ public:
             auto& ws = workspace(app_);
             if (area_) ws.area(area_).close();
             filesystem(app_).erase(name_);
+            forget_scratch_file(app_, xb::cp437_upper_text(name_));
         } catch (...) {
             // Unwinding from the error the trial met: that one counts.
         }

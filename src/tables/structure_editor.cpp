@@ -339,6 +339,7 @@ bool stru_creat(App& app, bool is_new, int z, int s, const std::string& colour) 
     if (is_new) {
         if (!_dbfnam(app, g._fnwin, 6, 13, e._dateiname)) return true;
         e.structure = scratch_table_for(app, e.structure, {e._dateiname}, false);
+        note_scratch_file(app, xb::cp437_upper_text(g._dir + e.structure));
         _aktdbfdat(app, g._fmenline, 0);
         freigabe(app);
         ws.select(1);
@@ -349,6 +350,7 @@ bool stru_creat(App& app, bool is_new, int z, int s, const std::string& colour) 
     } else {
         e._dateiname = g.dateiname;
         e.structure = scratch_table_for(app, e.structure, {g.dateiname}, false);
+        note_scratch_file(app, xb::cp437_upper_text(g._dir + e.structure));
         std::vector<xb::FieldInfo> fields = ws.current().structure();
         close_databases(app);
         create_(app, g._dir + e.structure, "");
@@ -378,7 +380,7 @@ bool stru_creat(App& app, bool is_new, int z, int s, const std::string& colour) 
         // The structure table may still be open (an error on the way).
         for (int i = 1; i <= xb::Workspace::kAreas; ++i)
             if (ws.area(i).used() && ws.area(i).alias() == table_alias_of(e.structure)) ws.area(i).close();
-        del(app, g._dir + e.structure);
+        if (del(app, g._dir + e.structure)) forget_scratch_file(app, xb::cp437_upper_text(g._dir + e.structure));
     };
     try {
         std::vector<std::string> columns(std::begin(kColumns), std::end(kColumns));

@@ -436,3 +436,37 @@ TEST(ScratchNames, TablesNamedLikeScratchTablesInTheDirectoryAreNotOverwritten) 
         expect_tables_lying_about(s, "structure");
     }
 }
+
+// The program's end erases its scratch files, not a table of the user's:
+// a table "_temp" made with "Erstellen" is there after Alt-X, and the
+// structure table of an edit cut short by a hang-up is gone.
+TEST(ScratchNames, TheEndOfTheProgramErasesTheStructureTableButNotATableNamedTEMP) {
+    {
+        Scenario s;
+        start_program(s);
+        s.press('e');  // Datei > Erstellen
+        s.press(key::ctrl_y);
+        s.type("_temp");
+        s.press(key::enter);
+        enter_field(s, "name", "c", "20");
+        s.press(key::esc);
+        s.type("j");
+        EXPECT_NE(s.row_text(23).find("_TEMP"), std::string::npos) << s.dump();
+        s.press(key::alt_x);
+        s.type("j");
+        EXPECT_EQ(s.wait_exit(), 0);
+        EXPECT_EQ(files(s), (std::vector<std::string>{"_TEMP.DBF"}));
+    }
+    {
+        Scenario s;
+        start_program(s);
+        s.press('e');
+        s.press(key::ctrl_y);
+        s.type("neu");
+        s.press(key::enter);
+        ASSERT_NE(s.row_of("Struktur von NEU"), -1) << s.dump();
+        ASSERT_EQ(files(s), (std::vector<std::string>{"_TEMP.DBF"}));
+        s.hang_up();
+        EXPECT_EQ(files(s), (std::vector<std::string>{}));
+    }
+}
