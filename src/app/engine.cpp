@@ -47,11 +47,12 @@ void note_scratch_file(App& app, const std::string& dos_name) {
     files.push_back(dos_name);
 }
 
+void forget_scratch_file(App& app, const std::string& dos_name) { std::erase(app.globals().scratch_files, dos_name); }
+
 void discard_scratch_files(App& app) {
     auto& g = app.globals();
     auto& fs = filesystem(app);
     close_databases(app);
-    fs.erase("_TEMP.DBF");
     for (const auto& f : g.scratch_files) fs.erase(f);
     g.scratch_files.clear();
 }

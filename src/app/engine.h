@@ -38,9 +38,14 @@ void reset_printer_channel(App& app);
 // Scratch files this run made (index files "I_" + alias, "i_sound",
 // "I_TEMP", ...) as DOS names; the shut-down erases them and no other file.
 void note_scratch_file(App& app, const std::string& dos_name);
-// Closes every table, then erases _TEMP.DBF and the noted scratch files:
-// the shut-down's file steps, also taken when the program ends otherwise
-// (a signal, Alt-C, the terminal gone), so no scratch index outlives it.
+// The scratch file is gone (erased where it was used): a table the user
+// makes later under its name is the user's.
+void forget_scratch_file(App& app, const std::string& dos_name);
+// Closes every table, then erases the noted scratch files (the scratch
+// tables among them, such as the structure table or a search's result
+// table): the shut-down's file steps, also taken when the program ends
+// otherwise (a signal, Alt-C, the terminal gone), so no scratch file
+// outlives it. A table of the user's named "_TEMP.DBF" stays.
 void discard_scratch_files(App& app);
 
 }  // namespace karteo

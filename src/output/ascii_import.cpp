@@ -16,6 +16,7 @@
 #include "runtime/value/cp437.h"
 #include "runtime/value/text.h"
 #include "tables/file_chooser.h"
+#include "tables/file_helpers.h"
 #include "tables/table_helpers.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
@@ -187,7 +188,7 @@ struct Import {
         set_switch_label(app, Switch::index, false);
         g._relok = false;
         ws.select(1);
-        const std::string temp = g._dir + structure_table_for(name);
+        const std::string temp = g._dir + structure_table_for(name, directory_files(app));
         create_(app, temp, "");
         usenet(app, temp, false);
         for (const auto& f : fields) {

@@ -1,6 +1,7 @@
 #include "output/ascii_import_rules.h"
 
 #include "output/text_editor_rules.h"
+#include "tables/scratch_names.h"
 #include "runtime/value/text.h"
 
 namespace karteo {
@@ -95,10 +96,8 @@ bool record_fits(const std::vector<ImportField>& fields) {
     return total <= kImportRecordLimit;
 }
 
-std::string structure_table_for(std::string_view table_name) {
-    std::string n = xb::upper(xb::alltrim(std::string(table_name)));
-    if (n.find('.') == std::string::npos) n += ".DBF";
-    return n == "_TEMP.DBF" ? "_temp1.dbf" : "_temp.dbf";
+std::string structure_table_for(std::string_view table_name, const std::vector<std::string>& on_disk) {
+    return scratch_table_name("_temp.dbf", {std::string(table_name)}, false, on_disk);
 }
 
 }  // namespace karteo

@@ -78,7 +78,9 @@ bool decimals_fit(char type, int decimals, int length);
 // The record of the defined fields fits the table's record limit.
 bool record_fits(const std::vector<ImportField>& fields);
 // The scratch structure table the new table is made from: "_temp.dbf",
-// or "_temp1.dbf" when the user names the new table "_temp" itself.
-std::string structure_table_for(std::string_view table_name);
+// or "_temp1.dbf" when the user names the new table "_temp" itself
+// (scratch_table_name).
+// on_disk: the files of the directory, which it must not overwrite.
+std::string structure_table_for(std::string_view table_name, const std::vector<std::string>& on_disk = {});
 
 }  // namespace karteo

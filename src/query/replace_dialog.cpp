@@ -12,6 +12,8 @@
 #include "runtime/forms/read.h"
 #include "runtime/value/cp437.h"
 #include "runtime/value/text.h"
+#include "tables/file_helpers.h"
+#include "tables/scratch_names.h"
 #include "ui/dialog.h"
 #include "ui/window.h"
 
@@ -39,7 +41,10 @@ bool refuse(App& app, const std::vector<std::string>& lines) {
 // and erased however the trial ends.
 class TrialTable {
 public:
-    TrialTable(App& app, const xb::FieldInfo& target) : app_(app), name_(app.globals()._dir + "_temp1.dbf") {
+    // Named unlike the tables open (the one replaced in, a related one) and
+    // the files in _DIR.
+    TrialTable(App& app, const xb::FieldInfo& target)
+        : app_(app), name_(app.globals()._dir + scratch_table_for(app, "_temp1.dbf", {}, false)) {
         auto& ws = workspace(app);
         const int back = ws.current_number();
         xb::FieldInfo f = target;
@@ -54,17 +59,18 @@ public:
             ws.create_table(name_, {f});
             ws.select(0);
             area_ = ws.current_number();
-            ws.use(name_, xb::UseMode::Exclusive, "_TEMP1");
+            ws.use(name_, xb::UseMode::Exclusive, table_alias_of(name_));
             ws.current().append_blank();
         });
         ws.select(back);
-        target_ = "_TEMP1->" + f.name;
+        target_ = table_alias_of(name_) + "->" + f.name;
     }
     ~TrialTable() {
         try {
             auto& ws = workspace(app_);
             if (area_) ws.area(area_).close();
             filesystem(app_).erase(name_);
+            forget_scratch_file(app_, xb::cp437_upper_text(name_));
         } catch (...) {
             // Unwinding from the error the trial met: that one counts.
         }

@@ -16,13 +16,23 @@ namespace karteo {
 
 using namespace xb::literals;
 
-std::string result_table_name(App& app) { return app.globals()._dir + "_temp.dbf"; }
+std::string result_table_name(App& app) {
+    return app.globals()._dir + scratch_table_for(app, "_temp.dbf", {}, true);
+}
 
 namespace {
 
 // The memo file a result table with memo fields has beside it; it goes
 // with the table, or the search would leave it behind.
-std::string result_memo_name(App& app) { return app.globals()._dir + "_temp.dbt"; }
+std::string memo_name_of(const std::string& table) {
+    const auto cut = table.find_last_of("\\:");
+    return table.substr(0, table.find('.', cut == std::string::npos ? 0 : cut + 1)) + ".dbt";
+}
+
+// The result table and its memo file go (DEL, after the drive test).
+void erase_result(App& app, const std::string& table) {
+    if (del(app, table)) filesystem(app).erase(memo_name_of(table));
+}
 
 }  // namespace
 
@@ -47,9 +57,12 @@ bool SearchResult::open() {
         close_box();
         return false;
     }
-    const std::string name = result_table_name(app_);
+    // Before the result table is open: named unlike the searched table and
+    // a related one.
+    name_ = result_table_name(app_);
+    const std::string& name = name_;
     note_scratch_file(app_, xb::cp437_upper_text(name));
-    note_scratch_file(app_, xb::cp437_upper_text(result_memo_name(app_)));
+    note_scratch_file(app_, xb::cp437_upper_text(memo_name_of(name)));
     const bool relation = g._relok;
     // The source of each result field, in the searched area or, for a
     // field of the related table, in the child's area through the relation.
@@ -61,13 +74,15 @@ bool SearchResult::open() {
         for (const auto& f : combined) sources_.push_back(resolve_field(app_, f.name));
     }
     xb::WorkArea& searched = ws.area(snr_);
-    if (!relation) app_.rt().guarded([&] { searched.copy_structure(g._dir + "_TEMP"); });
+    if (!relation) app_.rt().guarded([&] { searched.copy_structure(name); });
     ws.select(0);
     snr1_ = ws.current_number();
     try {
         // The combined list: through the structure table _temp1.dbf, closed
-        // and erased once _temp.dbf is made from it.
-        if (relation) make_table(app_, name, "_temp1.dbf", structure, searched.code_page_mark());
+        // and erased once the result table is made from it.
+        if (relation)
+            make_table(app_, name, scratch_table_for(app_, "_temp1.dbf", {name}, false), structure,
+                       searched.code_page_mark());
         usenet(app_, name, false);
     } catch (...) {
         snr1_ = 0;
@@ -127,8 +142,8 @@ void SearchResult::drop_table() {
     auto& ws = workspace(app_);
     try {
         ws.area(snr1_).close();
-        filesystem(app_).erase(result_table_name(app_));
-        filesystem(app_).erase(result_memo_name(app_));
+        filesystem(app_).erase(name_);
+        filesystem(app_).erase(memo_name_of(name_));
     } catch (...) {
         // Unwinding from the error that ended the search: that one counts.
     }
@@ -139,6 +154,8 @@ void show_search_result(App& app, int snr, int snr1) {
     auto& g = app.globals();
     auto& ws = workspace(app);
     ws.select(snr1);
+    // The result table's own name, as SearchResult chose it.
+    const std::string name = filesystem(app).to_dos(ws.area(snr1).host_path());
     app.console().tone(100, 1);
     const bool relok = g._relok;
     g._relok = false;
@@ -147,13 +164,13 @@ void show_search_result(App& app, int snr, int snr1) {
     } catch (...) {
         g._relok = relok;
         ws.area(snr1).close();
-        if (del(app, result_table_name(app))) filesystem(app).erase(result_memo_name(app));
+        erase_result(app, name);
         ws.select(snr);
         throw;
     }
     g._relok = relok;
     ws.area(snr1).close();
-    if (del(app, result_table_name(app))) filesystem(app).erase(result_memo_name(app));
+    erase_result(app, name);
     ws.select(snr);
 }
 

@@ -1,4 +1,5 @@
-// The result table of the searches: _DIR + "_temp.dbf" with the structure
+// The result table of the searches: _DIR + "_temp.dbf" (another name when
+// a table or file has that one: result_table_name) with the structure
 // of the searched table, opened in the first free work area, one record
 // per hit, browsed read-only and then closed and erased. Under a relation
 // the table holds the combined field list instead (result_structure: the
@@ -57,6 +58,7 @@ private:
     bool kept_ = false;
     WinData box_;
     std::string colour_;
+    std::string name_;  // the result table, _DIR included
 };
 
 // Algorithm "showing the result": browses the result table (6, 5, 19, 77,
@@ -64,7 +66,9 @@ private:
 // closes and erases it and selects the searched table again.
 void show_search_result(App& app, int snr, int snr1);
 
-// The result table's name: _DIR + "_temp.dbf".
+// The result table's name for the tables open now: _DIR + "_temp.dbf",
+// or another name when a table open (the searched one, a related one) or
+// a file in _DIR is called so (scratch_table_for).
 std::string result_table_name(App& app);
 
 }  // namespace karteo

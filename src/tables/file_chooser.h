@@ -1,5 +1,6 @@
 // The file chooser as the program uses it: DIRSMALL (ui/pickers.h) with the
-// structure view _LOOKSTRU as its preview and DEL for its work file.
+// structure view _LOOKSTRU as its preview and DEL for its work file, when
+// this run made it (a table of the user's called _TEMP1.DBF stays).
 #pragma once
 
 #include <string>

@@ -1,6 +1,8 @@
 #include "tables/file_helpers.h"
 
 #include "app/engine.h"
+#include "runtime/db/workspace.h"
+#include "tables/scratch_names.h"
 #include "ui/message_box.h"
 #include "ui/dialog.h"
 
@@ -51,6 +53,27 @@ bool del(App& app, const std::string& dos_name) {
     if (!drive_read(app)) return false;
     filesystem(app).erase(dos_name);
     return true;
+}
+
+std::vector<std::string> open_table_names(App& app) {
+    std::vector<std::string> names;
+    xb::Workspace& ws = workspace(app);
+    for (int i = 1; i <= xb::Workspace::kAreas; ++i)
+        if (ws.area(i).used()) names.push_back(filesystem(app).to_dos(ws.area(i).host_path()));
+    return names;
+}
+
+std::vector<std::string> directory_files(App& app) {
+    std::vector<std::string> names;
+    for (const xb::DirEntry& e : filesystem(app).adir(app.globals()._dir + "*.*")) names.push_back(e.name);
+    return names;
+}
+
+std::string scratch_table_for(App& app, std::string_view wanted, std::vector<std::string> involved, bool memo) {
+    for (auto& n : open_table_names(app)) involved.push_back(std::move(n));
+    // The work files an earlier run left are gone since the start-up: a
+    // file of the name is a table of the user's.
+    return scratch_table_name(wanted, involved, memo, directory_files(app));
 }
 
 }  // namespace karteo

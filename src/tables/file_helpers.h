@@ -8,6 +8,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/app.h"
 
@@ -19,5 +21,14 @@ bool drive_read(App& app);
 // False (nothing erased) when the drive test gave up; otherwise erases the
 // file (silently when it does not exist) and returns true.
 bool del(App& app, const std::string& dos_name);
+// The DOS names of the tables open in any work area: the user's tables a
+// scratch table must not be named like (scratch_table_name).
+std::vector<std::string> open_table_names(App& app);
+// The names of the files in _DIR.
+std::vector<std::string> directory_files(App& app);
+// The name under _DIR for the scratch table `wanted` ("_temp.dbf"):
+// scratch_table_name for the tables open and the other tables involved
+// and the files in _DIR.
+std::string scratch_table_for(App& app, std::string_view wanted, std::vector<std::string> involved, bool memo);
 
 }  // namespace karteo

@@ -11,6 +11,7 @@
 #include "app/enabling.h"
 #include "ui/menu_choice.h"
 #include "tables/file_helpers.h"
+#include "tables/scratch_names.h"
 #include "ui/status.h"
 #include "app/engine.h"
 #include "tables/structure_editor_rules.h"
@@ -232,7 +233,7 @@ struct Editor {
         }
         a.pack();
         if (_new) {
-            create_(app, g._dir + _dateiname, g._dir + "_temp.dbf");
+            create_(app, g._dir + _dateiname, g._dir + structure);
             usenet(app, g._dir + _dateiname, false);
             g.dateiname = xb::alltrim(_dateiname);
             return 0;
@@ -249,7 +250,7 @@ struct Editor {
         WinData waiting =
             show_notice(app, {"Bitte Warten!", "Es erfolgt gerade ein Überarbeitung"_cp, "der aktuellen Tabelle!"});
         try {
-            rebuild_table(app, g.dateiname);
+            rebuild_table(app, g.dateiname, structure);
         } catch (...) {
             rest_scree(app, waiting);
             throw;
@@ -289,6 +290,9 @@ struct Editor {
 
     std::string image;
     bool image_restored = false;
+    // The structure table under _DIR: "_temp.dbf", or another name when the
+    // table worked on, a table open or a file in _DIR is called so.
+    std::string structure = "_temp.dbf";
 };
 
 void draw_window(App& app, Editor& e, const std::string& colour) {
@@ -334,19 +338,23 @@ bool stru_creat(App& app, bool is_new, int z, int s, const std::string& colour) 
     Editor e{app, is_new, "", z, s};
     if (is_new) {
         if (!_dbfnam(app, g._fnwin, 6, 13, e._dateiname)) return true;
+        e.structure = scratch_table_for(app, e.structure, {e._dateiname}, false);
+        note_scratch_file(app, xb::cp437_upper_text(g._dir + e.structure));
         _aktdbfdat(app, g._fmenline, 0);
         freigabe(app);
         ws.select(1);
-        create_(app, g._dir + "_temp.dbf", "");
-        usenet(app, g._dir + "_temp.dbf", false);
+        create_(app, g._dir + e.structure, "");
+        usenet(app, g._dir + e.structure, false);
         e.append_row();
         ws.current().put("FIELD_DEC", xb::Value::number(0));
     } else {
         e._dateiname = g.dateiname;
+        e.structure = scratch_table_for(app, e.structure, {g.dateiname}, false);
+        note_scratch_file(app, xb::cp437_upper_text(g._dir + e.structure));
         std::vector<xb::FieldInfo> fields = ws.current().structure();
         close_databases(app);
-        create_(app, g._dir + "_temp.dbf", "");
-        usenet(app, g._dir + "_temp.dbf", false);
+        create_(app, g._dir + e.structure, "");
+        usenet(app, g._dir + e.structure, false);
         for (const auto& f : fields) {
             appendnet(app);
             ws.current().put("FIELD_NAME", xb::Value::chr(f.name));
@@ -371,8 +379,8 @@ bool stru_creat(App& app, bool is_new, int z, int s, const std::string& colour) 
         con.set_color(old_colour);
         // The structure table may still be open (an error on the way).
         for (int i = 1; i <= xb::Workspace::kAreas; ++i)
-            if (ws.area(i).used() && ws.area(i).alias() == "_TEMP") ws.area(i).close();
-        del(app, g._dir + "_temp.dbf");
+            if (ws.area(i).used() && ws.area(i).alias() == table_alias_of(e.structure)) ws.area(i).close();
+        if (del(app, g._dir + e.structure)) forget_scratch_file(app, xb::cp437_upper_text(g._dir + e.structure));
     };
     try {
         std::vector<std::string> columns(std::begin(kColumns), std::end(kColumns));

@@ -2,8 +2,9 @@
 // defining the fields of a new table ("^Erstellen", PROZ1_6) or changing
 // those of the open table ("Struktur-E^dit", PROZ1_7).
 //
-// The fields are rows of the structure table _DIR + "_temp.dbf" in a
-// four-column grid. Each stored cell of a new row leads to the next one
+// The fields are rows of the structure table _DIR + "_temp.dbf" (another
+// name when the table worked on or a file in _DIR has that one:
+// scratch_table_for) in a four-column grid. Each stored cell of a new row leads to the next one
 // (name, type, length for C and N, decimals for N), and Down below the last
 // row appends the next row. In a changed table the existing names and types
 // stay fixed; rows added with Ins get theirs once, during their entry. Esc

@@ -8,27 +8,20 @@
 #include "app/enabling.h"
 #include "runtime/runtime.h"
 #include "app/engine.h"
+#include "tables/file_helpers.h"
+#include "tables/scratch_names.h"
 #include "tables/table_helpers.h"
 
 namespace karteo {
 
 namespace {
 
-// "KUNDEN.DBF" -> "KUNDEN": the alias the table is opened under.
-std::string alias_of(const std::string& name) {
-    std::string base = name;
-    auto cut = base.find_last_of("\\:");
-    if (cut != std::string::npos) base = base.substr(cut + 1);
-    auto dot = base.find('.');
-    if (dot != std::string::npos) base = base.substr(0, dot);
-    return base;
-}
-
-void erase_scratch(App& app) {
+// The new table and its memo file: name is "_temp1.dbf" or the like.
+void erase_scratch(App& app, const std::string& name) {
     auto& fs = filesystem(app);
     const std::string& dir = app.globals()._dir;
-    fs.erase(dir + "_temp1.dbf");
-    fs.erase(dir + "_temp1.dbt");
+    fs.erase(dir + name);
+    fs.erase(dir + name.substr(0, name.find('.')) + ".dbt");
 }
 
 }  // namespace
@@ -39,18 +32,21 @@ void reset_table_switches(App& app) {
     for (Switch s : {Switch::filter, Switch::sort, Switch::index}) set_switch_label(app, s, false);
 }
 
-long rebuild_table(App& app, const std::string& dateiname) {
+long rebuild_table(App& app, const std::string& dateiname, const std::string& structure) {
     xb::Proc p(app.rt(), "STRU_CREAT");
     auto& g = app.globals();
     xb::Workspace& ws = workspace(app);
     const std::string dir = g._dir;
     const std::string target = dir + dateiname;
+    // The new table's name: never the table rebuilt, its structure table,
+    // another table open (such as a related one) or a file in _DIR.
+    const std::string fresh_name = scratch_table_for(app, "_temp1.dbf", {dateiname, structure}, true);
 
     long carried = 0;
     bool deleted = app.rt().settings().deleted;
     app.rt().settings().deleted = true;
     try {
-        erase_scratch(app);
+        erase_scratch(app, fresh_name);
         close_databases(app);
         reset_table_switches(app);
         ws.select(2);
@@ -60,8 +56,8 @@ long rebuild_table(App& app, const std::string& dateiname) {
         // The new table keeps the old one's code page. A structure the
         // engine cannot make (a length it refuses) stops here, before
         // anything was touched.
-        create_(app, dir + "_temp1.dbf", dir + "_temp.dbf", old.code_page_mark());
-        usenet(app, dir + "_temp1.dbf", false);
+        create_(app, dir + fresh_name, dir + structure, old.code_page_mark());
+        usenet(app, dir + fresh_name, false);
         xb::WorkArea& fresh = ws.current();
 
         // Each new field with its namesake. A field of the same shape (any
@@ -100,12 +96,12 @@ long rebuild_table(App& app, const std::string& dateiname) {
         }
         close_databases(app);
         // No index of the old structure may outlive it.
-        filesystem(app).erase(dir + "I_" + alias_of(dateiname) + ".NTX");
-        xb::replace_table(ws, dir + "_temp1.dbf", target);
+        filesystem(app).erase(dir + "I_" + table_alias_of(dateiname) + ".NTX");
+        xb::replace_table(ws, dir + fresh_name, target);
     } catch (...) {
         app.rt().settings().deleted = deleted;
         close_databases(app);
-        erase_scratch(app);
+        erase_scratch(app, fresh_name);
         ws.select(1);
         usenet(app, target, true);
         throw;
@@ -113,7 +109,7 @@ long rebuild_table(App& app, const std::string& dateiname) {
     app.rt().settings().deleted = deleted;
     ws.select(1);
     usenet(app, target, true);
-    erase_scratch(app);
+    erase_scratch(app, fresh_name);
     return carried;
 }
 

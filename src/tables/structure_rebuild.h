@@ -25,9 +25,11 @@ namespace karteo {
 // Filter, sort and index switched off and their menu texts "AUS".
 void reset_table_switches(App& app);
 
-// Rebuilds _DIR + dateiname from _DIR + "_temp.dbf" (closed). All tables
-// are closed first; afterwards the rebuilt table is open exclusively in
-// area 1. Returns the number of records carried over.
-long rebuild_table(App& app, const std::string& dateiname);
+// Rebuilds _DIR + dateiname from the structure table _DIR + structure
+// (closed). All tables are closed first; afterwards the rebuilt table is
+// open exclusively in area 1. Returns the number of records carried over.
+// The new table is "_temp1.dbf" unless a table involved or a file in _DIR
+// is named so (scratch_table_for).
+long rebuild_table(App& app, const std::string& dateiname, const std::string& structure = "_temp.dbf");
 
 }  // namespace karteo

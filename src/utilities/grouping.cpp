@@ -28,6 +28,7 @@
 #include "output/name_checks.h"
 #include "utilities/statistics_rules.h"
 #include "tables/table_maker.h"
+#include "tables/file_helpers.h"
 
 namespace karteo {
 
@@ -200,7 +201,7 @@ bool _countgrou(App& app, const std::string& definition, char type, long menge, 
         for (std::size_t i = 0; i < r.sums.size(); ++i) widen_to_fit(fitted[i + 2], r.sums[i], r.sums[i]);
     }
     ws.select(0);
-    make_table(app, g._dir + "GROUPS.DBF", "_temp.dbf", fitted, mark);
+    make_table(app, g._dir + "GROUPS.DBF", scratch_table_for(app, "_temp.dbf", {}, false), fitted, mark);
     usenet(app, g._dir + "GROUPS.DBF", true);
     xb::WorkArea& groups = ws.current();
     for (const xb::ValueRun& r : rows) {

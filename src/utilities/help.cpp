@@ -187,7 +187,8 @@ void dohelp(App& app) {
 
     // The structure table, through the same helpers as every other table,
     // so that a write-protected drive or a held file is asked about.
-    const std::string structure = g._dir + "temp.dbf";
+    // Named unlike the tables the user has open (one may be TEMP.DBF).
+    const std::string structure = g._dir + scratch_table_for(app, "temp.dbf", {}, false);
     // However DOHELP ends, the structure table does not stay behind.
     struct DropStructure {
         xb::FileSystem& fs;

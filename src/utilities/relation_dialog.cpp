@@ -45,9 +45,11 @@ void all_enabled(App& app) {
 
 }  // namespace
 
-bool _reldef(App& app) {
+bool _reldef(App& app, const std::vector<std::string>& candidates) {
     auto& g = app.globals();
-    make_table(app, g._dir + "_rel_dbf.dbf", "_temp.dbf", {{"_RELDBF", 'C', 12, 0, 0}}, std::nullopt);
+    // Its structure table is named unlike every table the search will read.
+    make_table(app, g._dir + "_rel_dbf.dbf", scratch_table_for(app, "_temp.dbf", candidates, false),
+               {{"_RELDBF", 'C', 12, 0, 0}}, std::nullopt);
     usenet(app, g._dir + "_rel_dbf.dbf", true);
     return true;
 }
@@ -127,7 +129,7 @@ bool do_relatio(App& app, int top, int left, const std::string& colour) {
                                     "Bisher gefunden DBF's: "});
     con.say(13, 50, "noch keine");
     ws.select(0);
-    _reldef(app);
+    _reldef(app, files);
     xb::WorkArea& candidates = ws.current();
     ws.select(0);
     std::vector<std::string> found;
@@ -218,7 +220,8 @@ bool _newdatei(App& app, const std::string& name) {
     const int parent_area = parent.number();
     const auto mark = parent.code_page_mark();
     ws.select(0);
-    make_table(app, g._dir + name, "temp.dbf", structure, mark);
+    // Its structure table is named unlike the related tables and the new one.
+    make_table(app, g._dir + name, scratch_table_for(app, "temp.dbf", {name}, false), structure, mark);
     usenet(app, g._dir + name, false);
     xb::WorkArea& target = ws.current();
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/action_table.h"
 #include "app/app.h"
@@ -18,8 +19,9 @@ namespace karteo {
 
 bool do_relatio(App& app, int top, int left, const std::string& colour);
 // Creates and opens the candidate table _DIR + "_rel_dbf.dbf" (one field
-// _RELDBF C12) in the current area.
-bool _reldef(App& app);
+// _RELDBF C12) in the current area; candidates: the tables it will list,
+// which its scratch structure table must not be named like.
+bool _reldef(App& app, const std::vector<std::string>& candidates);
 // The combined records of the active relation (deleted parent records
 // skipped, the parent's order and filter followed) into _DIR + name.
 bool _newdatei(App& app, const std::string& name);

@@ -110,8 +110,11 @@ struct Imported {
 
 // The import with PROZ4_4's arguments (file "" asks for one); with
 // kunden_open, KUNDEN.DBF is the current table before.
-void run_import(Scenario& s, const std::string& file, Imported& out, bool kunden_open = false) {
-    start_after_init(s, [&out, file, kunden_open](App& app) {
+// lying: tables (one field NAME C10) made after the start-up, closed.
+void run_import(Scenario& s, const std::string& file, Imported& out, bool kunden_open = false,
+                std::vector<std::string> lying = {}) {
+    start_after_init(s, [&out, file, kunden_open, lying](App& app) {
+        for (const auto& t : lying) workspace(app).create_table(t, {{"NAME", 'C', 10, 0, 0}});
         if (kunden_open) make_kunden(app);
         out.result = ascii_impo(app, app.globals()._fnwin, 8, 4, 20, 75, 8, 50, file, "GR+/B", 8, 49);
         out.dateiname = app.globals().dateiname;
@@ -209,6 +212,30 @@ TEST(AsciiImport, ATableNamedLikeTheScratchTableIsFilled) {
     EXPECT_EQ(out.rows[1][0], "CD");
     EXPECT_EQ(out.rows[1][1], "34");
     EXPECT_FALSE(std::filesystem::exists(s.dir() / "_temp1.dbf"));
+}
+
+// A table of the user's named like the structure table, lying in the
+// directory: the import's structure table takes another name.
+TEST(AsciiImport, ATableNamedLikeTheScratchTableInTheDirectoryStays) {
+    struct Case {
+        const char* table;
+        const char* lying;
+    };
+    for (const Case& c : {Case{"neu", "_TEMP.DBF"}, Case{"_temp", "_TEMP1.DBF"}}) {
+        Scenario s;
+        s.write_file("DATEN.TXT", "AB12\r\nCD34");
+        Imported out;
+        run_import(s, "DATEN.TXT", out, false, {c.lying});
+        right(s, 2);
+        s.press(key::f6);
+        field(s, "text", "C");
+        take_as(s, c.table);
+        s.wait_exit();
+        EXPECT_TRUE(out.result) << c.table;
+        ASSERT_EQ(out.rows.size(), 2u) << c.table;
+        EXPECT_EQ(out.rows[1][0], "CD") << c.table;
+        EXPECT_TRUE(std::filesystem::exists(s.dir() / c.lying)) << c.table;
+    }
 }
 
 TEST(AsciiImport, EscInTheThirdFormAndTheThirtyFirstMark) {

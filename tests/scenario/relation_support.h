@@ -13,14 +13,15 @@ namespace karteo::test {
 
 // BESTELL (parent): BESTNR N4, KUNDNR N4, NOTIZ M; records (10, 1, "eilig")
 // and (11, 9). KUNDEN (child): KUNDNR N4, NAME C10, ORT C8, INFO M; one
-// record (1, Meier, WIEN, "Stammkunde"). Customer 9 has no record.
-inline void make_orders_and_customers(App& app) {
+// record (1, Meier, WIEN, "Stammkunde"). Customer 9 has no record. The
+// child may be given another name.
+inline void make_orders_and_customers(App& app, const std::string& child = "KUNDEN.DBF") {
     xb::Workspace& ws = workspace(app);
-    ws.create_table("KUNDEN.DBF", {{"KUNDNR", 'N', 4, 0, 0},
-                                   {"NAME", 'C', 10, 0, 0},
-                                   {"ORT", 'C', 8, 0, 0},
-                                   {"INFO", 'M', 10, 0, 0}});
-    usenet(app, "KUNDEN.DBF", true);
+    ws.create_table(child, {{"KUNDNR", 'N', 4, 0, 0},
+                            {"NAME", 'C', 10, 0, 0},
+                            {"ORT", 'C', 8, 0, 0},
+                            {"INFO", 'M', 10, 0, 0}});
+    usenet(app, child, true);
     xb::WorkArea& k = ws.current();
     k.append_blank();
     k.put("KUNDNR", xb::Value::number(1, 4, 0));
@@ -43,7 +44,8 @@ inline void make_orders_and_customers(App& app) {
 }
 
 // Utilities > Relation with the key KUNDNR (the second key offered) and
-// KUNDEN.DBF, the only child offered. The Utilities pull-down stays open.
+// KUNDEN.DBF (or the child's other name), the only child offered. The
+// Utilities pull-down stays open.
 inline void set_relation_by_menu(Scenario& s) {
     for (int i = 0; i < 4; ++i) s.press(xb::key::right);
     s.press('r');
