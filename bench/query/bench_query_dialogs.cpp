@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/program_bench.h"
 #include "../xbbench/bench_table.h"
 #include "query/delete_dialog.h"
 #include "query/filter_dialog.h"
@@ -47,49 +48,14 @@ const char* const kNoMatch = "BETRAG > 5000";
 const char* const kOneHit = "NR = 4711";
 
 // The working directory with BIG.DBF; made on first use, removed at exit.
-struct BenchDir {
-    fs::path dir;
-    BenchDir() {
-        long n = 1000000;
-        if (const char* env = std::getenv("KARTEO_BENCH_RECORDS")) n = std::atol(env);
-        dir = fs::temp_directory_path() / ("karteo-bench-query-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        xb::TableWriter w((dir / "BIG.DBF").string(), xbbench::bench_fields(), 0x01);
-        char rec[76];
-        for (long i = 1; i <= n; ++i) {
-            xbbench::bench_record(static_cast<std::uint64_t>(i), rec);
-            w.add(rec);
-        }
-        w.commit();
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(dir, ec);
-    }
-};
-
-BenchDir& bench_dir() {
-    static BenchDir d;
+const karteo_bench::BenchDir& bench_dir() {
+    static const karteo_bench::BenchDir d("query");
     return d;
 }
 
-// The program initialised on the headless console with BIG.DBF open.
-struct Program {
-    xb::HeadlessBackend backend;
-    std::unique_ptr<karteo::App> app;
-    karteo::MenuContext menu;
-    Program() {
-        bench_dir();
-        app = std::make_unique<karteo::App>(backend);
-        auto& g = app->globals();
-        g._versi1 = "1994";
-        g._versi2 = "Karteo 1.28";
-        g._bs = "WIN";
-        karteo::initialize(*app);
-        reopen();
-    }
+// The program with BIG.DBF open, which it can open afresh.
+struct Program : karteo_bench::Program {
+    Program() : karteo_bench::Program(bench_dir()) {}
     void reopen() {
         auto& g = app->globals();
         karteo::close_databases(*app);

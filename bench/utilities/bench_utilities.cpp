@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/program_bench.h"
 #include "../xbbench/bench_table.h"
 #include "app/action_table.h"
 #include "app/app.h"
@@ -42,34 +43,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-long records() {
-    long n = 1000000;
-    if (const char* env = std::getenv("KARTEO_BENCH_RECORDS")) n = std::atol(env);
-    return n;
-}
-
 double peak_mb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-struct BenchDir {
-    fs::path dir;
-    BenchDir() {
-        const long n = records();
-        dir = fs::temp_directory_path() / ("karteo-bench-utilities-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        {
-            xb::TableWriter w((dir / "BIG.DBF").string(), xbbench::bench_fields(), 0x01);
-            char rec[76];
-            for (long i = 1; i <= n; ++i) {
-                xbbench::bench_record(static_cast<std::uint64_t>(i), rec);
-                w.add(rec);
-            }
-            w.commit();
-        }
+// BIG.DBF and CHILD.DBF (one child per parent NR); made on first use,
+// removed at exit.
+const karteo_bench::BenchDir& bench_dir() {
+    static const karteo_bench::BenchDir d("utilities", [](const fs::path& dir, long n) {
         xb::TableWriter c((dir / "CHILD.DBF").string(),
                           {{"NR", 'N', 6, 0, 0}, {"TEXT", 'C', 20, 0, 0}, {"WERT", 'N', 8, 2, 0}}, 0x01);
         char rec[36];
@@ -79,36 +62,13 @@ struct BenchDir {
             c.add(rec);
         }
         c.commit();
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(dir, ec);
-    }
-};
-
-BenchDir& bench_dir() {
-    static BenchDir d;
+    });
     return d;
 }
 
-// The program on the headless console with BIG.DBF open.
-struct Program {
-    xb::HeadlessBackend backend;
-    std::unique_ptr<karteo::App> app;
-    karteo::MenuContext menu;
-    Program() {
-        bench_dir();
-        app = std::make_unique<karteo::App>(backend);
-        auto& g = app->globals();
-        g._versi1 = "1994";
-        g._versi2 = "Karteo 1.28";
-        g._bs = "WIN";
-        karteo::initialize(*app);
-        karteo::usenet(*app, "BIG.DBF", true);
-        g.dateiname = "BIG.DBF";
-        karteo::set_table_open_enabling(*app);
-    }
+// The program with BIG.DBF open, which sets the relation to CHILD.DBF.
+struct Program : karteo_bench::Program {
+    Program() : karteo_bench::Program(bench_dir()) {}
     // Answers each wait of the dialog with the next key, in a thread.
     std::thread answer(std::vector<int> keys) {
         return std::thread([this, keys] {
