@@ -9,8 +9,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "output/ascii_export.h"
 #include "output/ascii_import.h"
@@ -24,6 +27,11 @@
 #include "xbbench/bench_table.h"
 
 namespace {
+
+// The dirty pages of earlier iterations are written out before the next one
+// is timed, so that no benchmark pays for another's writes (the kernel
+// throttles a writer once enough of them pile up).
+void settle() { ::sync(); }
 
 constexpr long kRecords = 1000000;
 
@@ -79,6 +87,7 @@ void BM_CopyTo(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(f.dir / "COPY.DBF");
+        settle();
         state.ResumeTiming();
         long n = karteo::workspace(*f.app).current().copy_to("COPY.DBF", xb::Scope::all(""));
         benchmark::DoNotOptimize(n);
@@ -88,7 +97,7 @@ void BM_CopyTo(benchmark::State& state) {
 // Every field on pages of 63 lines with footers (condensed: 94 columns);
 // the settings form's defaults, or with column headers, record numbers and
 // sums.
-void run_list(benchmark::State& state, bool extras) {
+karteo::ListJob list_job(bool extras) {
     Fixture& f = fixture();
     karteo::ListJob job;
     job.cols = karteo::chosen_columns(f.order);
@@ -101,9 +110,24 @@ void run_list(benchmark::State& state, bool extras) {
     job.setup.headers = extras;
     job.setup.zeilfeld = karteo::header_line(job.cols, job.layout);
     job.setup.footer = [](int page) { return karteo::list_footer("1994", "Karteo 1.28", page); };
+    return job;
+}
+
+karteo::ExportJob export_job() {
+    karteo::ExportJob job;
+    job.cols = karteo::chosen_columns(fixture().order);
+    job.layout = {3, 0, false};
+    job.setup.zeilfeld = karteo::header_line(job.cols, job.layout);
+    return job;
+}
+
+void run_list(benchmark::State& state, bool extras) {
+    Fixture& f = fixture();
+    const karteo::ListJob job = list_job(extras);
     for (auto _ : state) {
         state.PauseTiming();  // a fresh file, as COPY TO gets
         std::filesystem::remove(f.dir / "LIST.PRN");
+        settle();
         state.ResumeTiming();
         bool ok = karteo::print_list(*f.app, f.order, job, "LIST.PRN");
         benchmark::DoNotOptimize(ok);
@@ -116,17 +140,48 @@ void BM_ListToFileNumbersSums(benchmark::State& state) { run_list(state, true); 
 
 void BM_Export(benchmark::State& state) {
     Fixture& f = fixture();
-    karteo::ExportJob job;
-    job.cols = karteo::chosen_columns(f.order);
-    job.layout = {3, 0, false};
-    job.setup.zeilfeld = karteo::header_line(job.cols, job.layout);
+    const karteo::ExportJob job = export_job();
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(f.dir / "EXPORT.TXT");
+        settle();
         state.ResumeTiming();
         karteo::write_export(*f.app, f.order, job, "EXPORT.TXT");
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(f.dir / "EXPORT.TXT"));
+}
+
+// The copy, both lists and the export in turn, round after round, so that a
+// busy moment of the machine hits every one of a round: the ratios of their
+// medians (x_*) are the figures to quote.
+void BM_OutputRatios(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Fixture& f = fixture();
+    const karteo::ListJob plain = list_job(false), extras = list_job(true);
+    const karteo::ExportJob exp = export_job();
+    std::vector<double> copy_s, list_s, extras_s, export_s;
+    const auto timed = [&](std::vector<double>& into, const char* file, const auto& work) {
+        std::filesystem::remove(f.dir / file);
+        settle();
+        const auto t0 = Clock::now();
+        work();
+        into.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    };
+    for (auto _ : state) {
+        timed(copy_s, "COPY.DBF", [&] { karteo::workspace(*f.app).current().copy_to("COPY.DBF", xb::Scope::all("")); });
+        timed(list_s, "LIST.PRN", [&] { karteo::print_list(*f.app, f.order, plain, "LIST.PRN"); });
+        timed(extras_s, "LIST.PRN", [&] { karteo::print_list(*f.app, f.order, extras, "LIST.PRN"); });
+        timed(export_s, "EXPORT.TXT", [&] { karteo::write_export(*f.app, f.order, exp, "EXPORT.TXT"); });
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double copy = median(copy_s);
+    state.counters["copy_ms"] = 1000 * copy;
+    state.counters["x_list"] = median(list_s) / copy;
+    state.counters["x_list_sums"] = median(extras_s) / copy;
+    state.counters["x_export"] = median(export_s) / copy;
 }
 
 // As xbbench append runs it: as many bench rows into a new table.
@@ -136,6 +191,7 @@ void BM_Append(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(f.dir / "APP.DBF");
+        settle();
         ws.select(2);
         ws.create_table("APP.DBF", xbbench::bench_fields());
         ws.use("APP.DBF", xb::UseMode::Exclusive);
@@ -173,6 +229,7 @@ void BM_Import(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(f.dir / "IMP.DBF");
+        settle();
         ws.select(3);
         ws.create_table("IMP.DBF", fields);
         ws.use("IMP.DBF", xb::UseMode::Exclusive);
@@ -194,6 +251,7 @@ BENCHMARK(BM_ListToFileNumbersSums)->Unit(benchmark::kMillisecond)->Iterations(1
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OutputRatios)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 

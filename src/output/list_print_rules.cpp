@@ -1,5 +1,6 @@
 #include "output/list_print_rules.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ui/layout.h"
@@ -156,9 +157,14 @@ void DataLine::add_record(long recno, const char* record, const std::vector<int>
         *p++ = ' ';
     }
     const std::size_t gap = static_cast<std::size_t>(layout_.coldiff);
-    for (std::size_t i = 0; i < cols_.size() && i < offsets.size(); ++i) {
-        const ListColumn& c = cols_[i];
-        const char* b = record + offsets[i];
+    // Sizes and pointers taken once: the stores below could alias them.
+    const std::size_t n = std::min(cols_.size(), offsets.size());
+    const ListColumn* cols = cols_.data();
+    const int* at = offsets.data();
+    double* sums = sums_.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const ListColumn& c = cols[i];
+        const char* b = record + at[i];
         const std::size_t len = static_cast<std::size_t>(c.length);
         if (i > 0 || layout_.recnos) {
             std::memset(p, ' ', gap);
@@ -179,7 +185,7 @@ void DataLine::add_record(long recno, const char* record, const std::vector<int>
                     std::memcpy(p, text.data(), len);
                 }
                 p += len;
-                sums_[i] += v;
+                sums[i] += v;
                 break;
             }
             case 'D': p = xb::put_dtoc_of_dtos(p, std::string_view(b, len), settings_); break;

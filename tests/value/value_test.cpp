@@ -82,7 +82,8 @@ TEST(Dtoc, EveryLayoutWithAndWithoutCentury) {
         st.century = c.century;
         EXPECT_EQ(dtoc(d, st), c.text);
         EXPECT_EQ(dtoc(0, st), c.empty);
-        for (const char* stored : {"20260307", "        ", "20260230", "2026 307", "00000000", "99991231"}) {
+        for (const char* stored : {"20260307", "        ", "20260230", "2026 307", "00000000", "99991231", "20241301",
+                                   "20240229", "19000229", "20000229", "20260700", "00010101"}) {
             std::string out = "x";
             append_dtoc_of_dtos(out, stored, st);
             EXPECT_EQ(out, "x" + dtoc(date_from_dtos(stored), st)) << stored;

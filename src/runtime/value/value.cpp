@@ -66,12 +66,20 @@ Value Value::logical(bool b) {
     return v;
 }
 
-long julian_from_ymd(int y, int m, int d) {
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return 0;
+namespace {
+
+// Days of month m (1..12) of year y; 0 for any other month.
+int days_in_month(int y, int m) {
+    if (m < 1 || m > 12) return 0;
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    int dim = days[m - 1] + (m == 2 && leap ? 1 : 0);
-    if (d > dim) return 0;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+}  // namespace
+
+long julian_from_ymd(int y, int m, int d) {
+    if (y < 1 || y > 9999 || d < 1 || d > days_in_month(y, m)) return 0;
     long a = (14 - m) / 12;
     long yy = y + 4800 - a;
     long mm = m + 12 * a - 3;
@@ -269,19 +277,16 @@ std::string dtoc(long julian, const Settings& settings) {
 }
 
 char* put_dtoc_of_dtos(char* out, std::string_view dtos, const Settings& settings) {
-    int parts[3] = {0, 0, 0};
     bool digits = dtos.size() >= 8;
-    const int widths[3] = {4, 2, 2};
-    std::size_t pos = 0;
-    for (int p = 0; p < 3 && digits; ++p) {
-        for (int k = 0; k < widths[p] && digits; ++k, ++pos) {
-            const char c = dtos[pos];
-            digits = c >= '0' && c <= '9';
-            parts[p] = parts[p] * 10 + (c - '0');
-        }
-    }
+    for (std::size_t k = 0; k < 8 && digits; ++k) digits = dtos[k] >= '0' && dtos[k] <= '9';
     // A real date shows its stored digits; anything else is the empty date.
-    const bool valid = digits && julian_from_ymd(parts[0], parts[1], parts[2]) != 0;
+    bool valid = false;
+    if (digits) {
+        const auto at = [&](std::size_t k) { return dtos[k] - '0'; };
+        const int y = at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3);
+        const int m = at(4) * 10 + at(5), d = at(6) * 10 + at(7);
+        valid = y >= 1 && d >= 1 && d <= days_in_month(y, m);
+    }
     const DateLayout l = date_layout(settings.date_format);
     for (int i = 0; i < 3; ++i) {
         if (i > 0) *out++ = l.separator;
