@@ -28,10 +28,7 @@ void bind_deletehelp(App& app, DeleteDialog& d) {
 }  // namespace
 
 void deletehelp(App& app, DeleteDialog& d) {
-    const BuilderVariant* v = builder_variant("DELETEHELP");
-    BuilderContext ctx = builder_context(d.loesch, d.zz1, d.ss1, d.colour3, d.s1);
-    run_builder(app, *v, ctx);
-    d.loesch = entry_text(ctx.text, condition_length);
+    d.loesch = condition_from_builder(app, "DELETEHELP", builder_context(d.loesch, d.zz1, d.ss1, d.colour3, d.s1));
     bind_deletehelp(app, d);
     bind_stopdir(app);
 }

@@ -4,6 +4,7 @@
 
 #include "app/engine.h"
 #include "query/field_rows.h"
+#include "query/filter_rules.h"
 #include "runtime/console/keys.h"
 #include "runtime/value/text.h"
 #include "ui/menu_choice.h"
@@ -113,6 +114,13 @@ std::string h_wahl_list(App& app, int which, int zz1, int ss1, const std::string
         which == 2 ? builder_operators() : which == 3 ? builder_connectives() : builder_functions();
     int choice = run_picker(app, which, zz1, ss1, colour, items, {});
     return choice > 0 ? items[static_cast<std::size_t>(choice - 1)] : std::string();
+}
+
+xb::Value condition_from_builder(App& app, const char* variant, BuilderContext ctx) {
+    run_builder(app, *builder_variant(variant), ctx);
+    std::string t = ctx.text;
+    t.resize(static_cast<std::size_t>(condition_length), ' ');
+    return xb::Value::chr(std::move(t));
 }
 
 void run_builder(App& app, const BuilderVariant& v, BuilderContext& ctx) {

@@ -40,6 +40,10 @@ std::string text_of(const xb::Value& v);
 // keys again afterwards (F1 to itself, Esc to _STOPDIR).
 void run_builder(App& app, const BuilderVariant& variant, BuilderContext& ctx);
 
+// The builder of the named variant (F1 in a condition dialog) over ctx;
+// the condition as it leaves it, padded to the entry's condition_length.
+xb::Value condition_from_builder(App& app, const char* variant, BuilderContext ctx);
+
 // H_WAHL0: the main menu; 1..4 or 0 (Esc). Items whose flag is false
 // cannot be chosen: the list is shown again.
 int h_wahl0(App& app, int zz1, int ss1, const std::string& colour, const std::string& return_colour,

@@ -104,12 +104,10 @@ long count_filtered(App& app) {
 }
 
 void filterhelp(App& app, ConditionDialog& d) {
-    const BuilderVariant* v = builder_variant("FILTERHELP");
     BuilderContext ctx = builder_context(d.filter, d.zz1, d.ss1, d.colour3, d.s1);
     ctx.zs1 = d.zs1;
     ctx.restricted = !d.ifart;
-    run_builder(app, *v, ctx);
-    d.filter = entry_text(ctx.text, condition_length);
+    d.filter = condition_from_builder(app, "FILTERHELP", std::move(ctx));
     bind_filterhelp(app, d);
     bind_stopdir(app);
 }

@@ -169,10 +169,7 @@ bool index_search_input(App& app, MenuContext& menu, SearchDialog& d, bool phone
 }  // namespace
 
 void suchhelp(App& app, SearchDialog& d) {
-    const BuilderVariant* v = builder_variant("SUCHHELP");
-    BuilderContext ctx = builder_context(d.such, d.zz1, d.ss1, d.colour3, d.s1);
-    run_builder(app, *v, ctx);
-    d.such = entry_text(ctx.text, condition_length);
+    d.such = condition_from_builder(app, "SUCHHELP", builder_context(d.such, d.zz1, d.ss1, d.colour3, d.s1));
     bind_suchhelp(app, d);
     bind_stopdir(app);
 }
