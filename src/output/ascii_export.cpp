@@ -128,7 +128,7 @@ void write_export(App& app, const OrderState& s, const ExportJob& job, const std
         ExportLines lines(sink, job.setup);
         lines.begin();
         write_body(app.rt(), workspace(app).current(), column_sources(app, s), job.cols, job.layout, job.sums,
-                   {[&](const std::string& line) { lines.record(line); },
+                   {[&](std::string_view line) { lines.record(line); },
                     [&](const std::string& dashes, const std::string& sums) { lines.sums(dashes, sums); }});
         session.close();
     }

@@ -22,7 +22,7 @@ void ExportLines::begin() {
     }
 }
 
-void ExportLines::record(const std::string& line) {
+void ExportLines::record(std::string_view line) {
     ++zeile_;
     // The margin as the move to its column: the same bytes on a new row.
     out_.say(zeile_, s_.leftpos, line);

@@ -27,7 +27,7 @@ class ExportLines {
 public:
     ExportLines(PrintSink& out, ExportSetup setup);
     void begin();
-    void record(const std::string& line);
+    void record(std::string_view line);
     void sums(const std::string& dashes, const std::string& sums);
 
 private:

@@ -189,7 +189,7 @@ bool print_list(App& app, const OrderState& s, const ListJob& job, const std::st
     ListPages pages(sink, job.setup);
     pages.begin();
     write_body(app.rt(), workspace(app).current(), column_sources(app, s), job.cols, job.layout, job.sums,
-               {[&](const std::string& line) { pages.record(line); },
+               {[&](std::string_view line) { pages.record(line); },
                 [&](const std::string& dashes, const std::string& sums) { pages.sums(dashes, sums); }});
     pages.end();
     return session.close();

@@ -1,6 +1,7 @@
 #include "output/list_print_rules.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "ui/layout.h"
@@ -8,6 +9,9 @@
 namespace karteo {
 
 namespace {
+
+constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 std::string fit(const std::string& s, int width) {
     std::string out = s.substr(0, static_cast<std::size_t>(width));
@@ -52,9 +56,19 @@ std::string header_line(const std::vector<ListColumn>& cols, const LineLayout& l
 }
 
 DataLine::DataLine(const std::vector<ListColumn>& cols, const LineLayout& l, const xb::Settings& settings)
-    : cols_(cols), layout_(l), settings_(settings), sums_(cols.size(), 0.0) {
+    : cols_(cols), layout_(l), settings_(settings), sums_(cols.size(), 0.0), unit_sums_(cols.size(), 0),
+      totals_(cols.size(), 0.0) {
     length_ = length();
     line_.reserve(static_cast<std::size_t>(length_) + 32);
+}
+
+const std::vector<double>& DataLine::sums() const {
+    for (std::size_t i = 0; i < cols_.size(); ++i) {
+        totals_[i] = sums_[i];
+        if (unit_sums_[i] != 0)
+            totals_[i] += static_cast<double>(unit_sums_[i]) / kPow10[std::clamp(cols_[i].decimals, 0, 15)];
+    }
+    return totals_;
 }
 
 int DataLine::length() const {
@@ -64,6 +78,12 @@ int DataLine::length() const {
         n += slot_width(cols_[i]);
     }
     return n;
+}
+
+void DataLine::pad_slot(const ListColumn& c, std::size_t start) {
+    // A date without century is shorter than its slot.
+    const std::size_t end = start + static_cast<std::size_t>(slot_width(c));
+    if (line_.size() < end) line_.resize(end, ' ');
 }
 
 void DataLine::begin(long recno) {
@@ -88,12 +108,16 @@ void DataLine::add(const xb::Value& v) {
     if (col_ >= cols_.size()) return;
     const ListColumn& c = cols_[col_];
     if (col_ > 0 || layout_.recnos) line_.append(static_cast<std::size_t>(layout_.coldiff), ' ');
+    const std::size_t start = line_.size();
     switch (v.type()) {
         case xb::Type::N:
             line_ += xb::format_number(v.number_value(), c.length, c.decimals);
             sums_[col_] += v.number_value();
             break;
-        case xb::Type::D: line_ += xb::dtoc(v.julian(), settings_); break;
+        case xb::Type::D:
+            line_ += xb::dtoc(v.julian(), settings_);
+            pad_slot(c, start);
+            break;
         case xb::Type::L: line_ += v.logical_value() ? ".T." : ".F."; break;
         case xb::Type::C:
         case xb::Type::M: line_ += v.text(); break;
@@ -102,7 +126,10 @@ void DataLine::add(const xb::Value& v) {
     ++col_;
 }
 
-bool stored_number_is_str(const char* b, int len, int dec, double* value) {
+namespace {
+
+// Fields the words below do not cover: byte by byte.
+bool scalar_number_units(const char* b, int len, int dec, std::int64_t& out) {
     int i = 0;
     while (i < len && b[i] == ' ') ++i;
     const bool negative = i < len && b[i] == '-';
@@ -113,7 +140,7 @@ bool stored_number_is_str(const char* b, int len, int dec, double* value) {
     const int point = dec > 0 ? len - dec - 1 : len;
     if (point - first < 1 || point - first + dec > 15) return false;
     if (point - first > 1 && b[first] == '0') return false;
-    long long units = 0;
+    std::int64_t units = 0;
     for (; i < point; ++i) {
         const unsigned d = static_cast<unsigned char>(b[i]) - '0';
         if (d > 9) return false;
@@ -128,78 +155,191 @@ bool stored_number_is_str(const char* b, int len, int dec, double* value) {
         }
     }
     if (negative && units == 0) return false;
-    if (value) {
-        // Both exact, so the quotient is the nearest number to the decimal.
-        static const double pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        *value = static_cast<double>(negative ? -units : units) / pow10[dec];
-    }
+    out = negative ? -units : units;
     return true;
 }
 
-void DataLine::add_record(long recno, const char* record, const std::vector<int>& offsets) {
-    // Written straight into the line: every column has a known width (a
-    // date at most 10), so the line is sized once and filled by pointer.
-    col_ = 0;
-    line_.resize(static_cast<std::size_t>(length_) + 32);
-    char* p = line_.data();
-    if (layout_.recnos) {
-        char digits[24];
-        int n = 0;
-        unsigned long v = recno > 0 ? static_cast<unsigned long>(recno) : 0;
-        do {
-            digits[n++] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v);
-        for (int k = n; k < 5; ++k) *p++ = ' ';
-        while (n > 0) *p++ = digits[--n];
-        *p++ = ' ';
-        *p++ = ' ';
+// Eight bytes at a time, the first byte in the lowest place.
+constexpr std::uint64_t kBytes(unsigned char c) { return 0x0101010101010101ull * c; }
+
+std::uint64_t load8(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// 0x80 in every byte of x that is zero, exactly (no borrow between bytes).
+std::uint64_t zero_bytes(std::uint64_t x) {
+    const std::uint64_t t = (x & kBytes(0x7F)) + kBytes(0x7F);
+    return ~(t | x | kBytes(0x7F));
+}
+
+// 0x80 in every byte that is '0'..'9': high half 3, low half below 10.
+std::uint64_t digit_bytes(std::uint64_t w) {
+    const std::uint64_t ten_or_more = ((w & kBytes(0x0F)) + kBytes(0x06)) & kBytes(0x10);
+    return zero_bytes((w & kBytes(0xF0)) ^ kBytes(0x30)) & ~(ten_or_more << 3);
+}
+
+// The 0x80 bits of the eight bytes as bits 0..7.
+unsigned gather(std::uint64_t m) { return static_cast<unsigned>(((m >> 7) * 0x0102040810204080ull) >> 56); }
+
+// Eight digits, the first the highest.
+std::uint64_t parse8(std::uint64_t w) {
+    w -= kBytes('0');
+    w = ((w & kBytes(0x0F)) * 2561) >> 8;
+    w = ((w & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    return ((w & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+}
+
+std::uint64_t low_bits(int n) { return n <= 0 ? 0 : n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+}  // namespace
+
+double units_value(std::int64_t units, int decimals) {
+    // Both exact, so the quotient is the nearest number to the decimal.
+    return static_cast<double>(units) / kPow10[std::clamp(decimals, 0, 15)];
+}
+
+NumberShape number_shape(int length, int decimals, int readable_before) {
+    NumberShape s;
+    s.length = length;
+    s.decimals = decimals;
+    s.point = decimals > 0 ? length - decimals - 1 : length;
+    // The field as 16 bytes ending with its last: hi holds the 8 before lo.
+    s.words = std::endian::native == std::endian::little && length >= 1 && length <= 16 && decimals >= 0 &&
+              decimals <= 7 && s.point >= 1 && (length >= 8 || readable_before >= 8 - length);
+    if (!s.words) return s;
+    if (length < 8) s.lo_fill = low_bits(8 * (8 - length));
+    if (length > 8) s.hi_shift = 8 * (16 - length);
+    if (decimals > 0) s.frac_keep = ~low_bits(8 * (8 - decimals));
+    return s;
+}
+
+bool stored_number_units(const NumberShape& s, const char* b, std::int64_t& units) {
+    const int len = s.length, dec = s.decimals;
+    if (!s.words) return scalar_number_units(b, len, dec, units);
+    // Bytes before the field and the missing high ones count as blanks.
+    const std::uint64_t lo = (load8(b + len - 8) & ~s.lo_fill) | (kBytes(' ') & s.lo_fill);
+    const std::uint64_t hi =
+        len > 8 ? (load8(b) << s.hi_shift) | (kBytes(' ') & low_bits(s.hi_shift)) : kBytes(' ');
+    const std::uint64_t dlo = digit_bytes(lo), dhi = digit_bytes(hi);
+    // Bit 15 is the last byte, bit 15 - k the k-th from the end.
+    const unsigned digits = gather(dhi) | gather(dlo) << 8;
+    const unsigned blanks = gather(zero_bytes(hi ^ kBytes(' '))) | gather(zero_bytes(lo ^ kBytes(' '))) << 8;
+    const unsigned frac = low_bits(16) & ~low_bits(16 - dec);
+    if ((digits & frac) != frac) return false;
+    if (dec > 0 && b[s.point] != '.') return false;
+    // The whole digits, down from the point; then a minus or a blank.
+    const int top = 15 - dec - (dec > 0 ? 1 : 0);
+    const int whole = std::countl_one(static_cast<std::uint32_t>(digits) << (31 - top));
+    if (whole < 1 || whole + dec > 15) return false;
+    const int sign = top - whole;  // bit of the byte before the whole digits
+    const int before = len - 16;   // field index of bit 0
+    if (whole > 1 && b[sign + 1 + before] == '0') return false;
+    const bool negative = sign >= -before && b[sign + before] == '-';
+    const std::uint64_t lead = low_bits(sign + 1 - (negative ? 1 : 0));
+    if ((blanks & lead) != lead) return false;
+    // Every other byte as '0': the point then stands as a zero digit.
+    const std::uint64_t zeros = kBytes('0');
+    const std::uint64_t full_lo = (dlo >> 7) * 0xFF, full_hi = (dhi >> 7) * 0xFF;
+    const std::uint64_t wlo = (lo & full_lo) | (zeros & ~full_lo), whi = (hi & full_hi) | (zeros & ~full_hi);
+    const std::uint64_t all = parse8(whi) * 100000000ull + parse8(wlo);
+    std::uint64_t n = all;
+    if (dec > 0) {
+        const std::uint64_t f = parse8((wlo & s.frac_keep) | (zeros & ~s.frac_keep));
+        n = (all - f) / 10 + f;
     }
-    const std::size_t gap = static_cast<std::size_t>(layout_.coldiff);
-    // Sizes and pointers taken once: the stores below could alias them.
+    if (negative && n == 0) return false;
+    units = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
+    return true;
+}
+
+bool stored_number_is_str(const NumberShape& s, const char* b, double* value) {
+    std::int64_t units = 0;
+    if (!stored_number_units(s, b, units)) return false;
+    if (value) *value = units_value(units, s.decimals);
+    return true;
+}
+
+bool stored_number_is_str(const char* b, int len, int dec, double* value) {
+    return stored_number_is_str(number_shape(len, dec), b, value);
+}
+
+void DataLine::set_offsets(const std::vector<int>& offsets) {
+    dates_ = xb::dtoc_map(settings_);
+    stored_.clear();
+    // The body: every column at its place, the gaps blank, the date
+    // separators written once.
+    std::string body(static_cast<std::size_t>(length() - (layout_.recnos ? 7 : 0)), ' ');
+    int to = 0;
     const std::size_t n = std::min(cols_.size(), offsets.size());
-    const ListColumn* cols = cols_.data();
-    const int* at = offsets.data();
-    double* sums = sums_.data();
     for (std::size_t i = 0; i < n; ++i) {
-        const ListColumn& c = cols[i];
-        const char* b = record + at[i];
-        const std::size_t len = static_cast<std::size_t>(c.length);
-        if (i > 0 || layout_.recnos) {
-            std::memset(p, ' ', gap);
-            p += gap;
-        }
-        switch (c.type) {
-            case 'C':
-                std::memcpy(p, b, len);
-                p += len;
-                break;
+        const ListColumn& c = cols_[i];
+        if (i > 0 || layout_.recnos) to += layout_.coldiff;
+        Stored op;
+        op.type = c.type;
+        op.from = offsets[i];
+        op.to = to;
+        op.sum = static_cast<int>(i);
+        op.shape = number_shape(c.length, c.decimals, op.from);
+        if (c.type == 'D')
+            for (int k = 0; k < dates_.width; ++k)
+                if (dates_.from[k] < 0) body[static_cast<std::size_t>(to + k)] = dates_.separator;
+        // A date field too short for its digits shows the empty date.
+        const bool date_digits = c.type != 'D' || c.length >= 8;
+        if ((c.type == 'C' || c.type == 'N' || c.type == 'D' || c.type == 'L') && date_digits) stored_.push_back(op);
+        to += slot_width(c);
+    }
+    stored_line_ = std::string(kRecnoRoom, ' ') + body;
+    col_ = cols_.size();
+}
+
+std::string_view DataLine::record_line(long recno, const char* record) {
+    char* body = stored_line_.data() + kRecnoRoom;
+    double* sums = sums_.data();
+    UnitSum* unit_sums = unit_sums_.data();
+    for (const Stored& op : stored_) {
+        const char* b = record + op.from;
+        char* to = body + op.to;
+        switch (op.type) {
+            case 'C': std::memcpy(to, b, static_cast<std::size_t>(op.shape.length)); break;
             case 'N': {
-                double v = 0;
-                if (stored_number_is_str(b, c.length, c.decimals, &v)) {
-                    std::memcpy(p, b, len);
+                std::int64_t units = 0;
+                if (stored_number_units(op.shape, b, units)) {
+                    std::memcpy(to, b, static_cast<std::size_t>(op.shape.length));
+                    unit_sums[op.sum] += units;
                 } else {
-                    v = xb::number_from_field(b, c.length);
-                    const std::string text = xb::format_number(v, c.length, c.decimals);
-                    std::memcpy(p, text.data(), len);
+                    const double v = xb::number_from_field(b, op.shape.length);
+                    const std::string text = xb::format_number(v, op.shape.length, op.shape.decimals);
+                    std::memcpy(to, text.data(), static_cast<std::size_t>(op.shape.length));
+                    sums[op.sum] += v;
                 }
-                p += len;
-                sums[i] += v;
                 break;
             }
-            case 'D': p = xb::put_dtoc_of_dtos(p, std::string_view(b, len), settings_); break;
-            case 'L':
-                std::memcpy(p, xb::logical_from_field(b[0]) ? ".T." : ".F.", 3);
-                p += 3;
+            case 'D':
+                if (xb::dtos_is_date(b)) {
+                    for (int k = 0; k < dates_.width; ++k)
+                        if (dates_.from[k] >= 0) to[k] = b[dates_.from[k]];
+                } else {
+                    for (int k = 0; k < dates_.width; ++k)
+                        if (dates_.from[k] >= 0) to[k] = ' ';
+                }
                 break;
-            default:
-                std::memset(p, ' ', static_cast<std::size_t>(slot_width(c)));
-                p += slot_width(c);
+            case 'L': std::memcpy(to, xb::logical_from_field(b[0]) ? ".T." : ".F.", 3); break;
+            default: break;
         }
     }
-    col_ = cols_.size();
-    line_.resize(static_cast<std::size_t>(p - line_.data()));
+    if (!layout_.recnos) return std::string_view(body, stored_line_.size() - kRecnoRoom);
+    // The number right-aligned in 5 (wider numbers take what they need), 2 blanks.
+    char* p = body - 2;
+    unsigned long v = recno > 0 ? static_cast<unsigned long>(recno) : 0;
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    char* const start = std::min(p, body - 7);
+    while (p > start) *--p = ' ';
+    return std::string_view(start, static_cast<std::size_t>(stored_line_.data() + stored_line_.size() - start));
 }
 
 void DataLine::add_stored(const char* bytes) {
@@ -222,7 +362,11 @@ void DataLine::add_stored(const char* bytes) {
             return;
         case 'D':
             if (col_ > 0 || layout_.recnos) line_.append(static_cast<std::size_t>(layout_.coldiff), ' ');
-            xb::append_dtoc_of_dtos(line_, std::string_view(bytes, static_cast<std::size_t>(c.length)), settings_);
+            {
+                const std::size_t start = line_.size();
+                xb::append_dtoc_of_dtos(line_, std::string_view(bytes, static_cast<std::size_t>(c.length)), settings_);
+                pad_slot(c, start);
+            }
             ++col_;
             return;
         case 'L':
@@ -286,7 +430,7 @@ void ListPages::page_break(bool sums_follow) {
     }
 }
 
-void ListPages::record(const std::string& line) {
+void ListPages::record(std::string_view line) {
     ++zeile_;
     if (zeile_ > s_.xseite - 2) page_break(false);
     // The margin's blanks as the head's move to its column: the same bytes

@@ -12,8 +12,10 @@
 // so every column lines up in every line.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/print_helpers_rules.h"
@@ -41,6 +43,29 @@ int width_estimate(const std::vector<ListColumn>& cols, const LineLayout& l);
 // _ZEILFELD, without margin.
 std::string header_line(const std::vector<ListColumn>& cols, const LineLayout& l);
 
+// The stored bytes of a numeric field are already what STR(value, length,
+// decimals) shows: blanks, an optional minus, digits without a leading
+// zero, the point and the decimals, at most 15 digits, not a negative zero.
+// value receives the number the bytes stand for.
+bool stored_number_is_str(const char* bytes, int length, int decimals, double* value = nullptr);
+// The same with the field's sizes worked out once. readable_before: how
+// many bytes before the field may be read (a record's fields follow its
+// deletion flag), which lets a short field be read a word at a time.
+struct NumberShape {
+    int length = 0;
+    int decimals = 0;
+    int point = 0;  // where the point stands (length without decimals)
+    bool words = false;  // read as two 8-byte words
+    int hi_shift = 0;
+    std::uint64_t lo_fill = 0, frac_keep = 0;
+};
+NumberShape number_shape(int length, int decimals, int readable_before = 0);
+// The number as the units of its last decimal (12.50 gives 1250).
+bool stored_number_units(const NumberShape& shape, const char* bytes, std::int64_t& units);
+bool stored_number_is_str(const NumberShape& shape, const char* bytes, double* value = nullptr);
+// The units' value.
+double units_value(std::int64_t units, int decimals);
+
 // Builds data lines (without margin) into one reusable buffer.
 class DataLine {
 public:
@@ -52,22 +77,46 @@ public:
     // The next column from the field's stored bytes: the same text as
     // add() of the field's value.
     void add_stored(const char* bytes);
-    // A whole line from a record's bytes: offsets[i] is column i's field
-    // offset in the record.
-    void add_record(long recno, const char* record, const std::vector<int>& offsets);
+    // Whole lines from a record's bytes: offsets[i] is column i's field
+    // offset in the record. Taken once; then each record_line() is the
+    // line of one record, valid until the next call.
+    void set_offsets(const std::vector<int>& offsets);
+    std::string_view record_line(long recno, const char* record);
     const std::string& text() const { return line_; }
-    const std::vector<double>& sums() const { return sums_; }
-    // Length of every data line (they are all alike).
+    // Each column's sum of the values added so far.
+    const std::vector<double>& sums() const;
+    // Length of every data line (they are all alike), without a record
+    // number wider than its 5 places.
     int length() const;
 
 private:
+    static constexpr std::size_t kRecnoRoom = 24;
+    void pad_slot(const ListColumn& c, std::size_t start);
+    // One column of record_line(): where its bytes come from and go.
+    struct Stored {
+        char type = 'C';
+        int from = 0;  // offset in the record
+        int to = 0;    // offset in the line's body
+        int sum = 0;   // index in sums_
+        NumberShape shape;
+    };
     const std::vector<ListColumn>& cols_;
     LineLayout layout_;
     const xb::Settings& settings_;
+    // Numbers read from stored bytes are summed exactly, in units of
+    // their last decimal; the others as values.
+    __extension__ typedef __int128 UnitSum;
     std::vector<double> sums_;
+    std::vector<UnitSum> unit_sums_;
+    mutable std::vector<double> totals_;
     std::string line_;
     std::size_t col_ = 0;
     int length_ = 0;
+    // record_line(): a record number's room, then the body, whose gaps and
+    // date separators stay as written once.
+    std::vector<Stored> stored_;
+    std::string stored_line_;
+    xb::DtocMap dates_;
 };
 
 // The sums line (record-number slot blanks, each slot followed by coldiff
@@ -75,11 +124,6 @@ private:
 std::string sums_line(const std::vector<ListColumn>& cols, const std::vector<double>& sums,
                       const LineLayout& l);
 std::string sum_slot(const ListColumn& c, double sum);
-// The stored bytes of a numeric field are already what STR(value, length,
-// decimals) shows: blanks, an optional minus, digits without a leading
-// zero, the point and the decimals, at most 15 digits, not a negative zero.
-// value receives the number the bytes stand for.
-bool stored_number_is_str(const char* bytes, int length, int decimals, double* value = nullptr);
 
 // What the list page engine needs besides the lines.
 struct ListPageSetup {
@@ -103,7 +147,7 @@ public:
     // the column headers.
     void begin();
     // One data line (without margin).
-    void record(const std::string& line);
+    void record(std::string_view line);
     // The dash, sums and dash lines at the end.
     void sums(const std::string& dashes, const std::string& sums);
     // The last footer, the normal-print sequence, EJECT.

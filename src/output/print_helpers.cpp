@@ -50,7 +50,7 @@ bool printerok(App& app) {
     return true;
 }
 
-void PrinterSink::say(int row, int col, const std::string& text) {
+void PrinterSink::say(int row, int col, std::string_view text) {
     app_.rt().printer().say(row, col, text);
 }
 

@@ -25,7 +25,7 @@ bool printerok(App& app);
 class PrinterSink : public PrintSink {
 public:
     explicit PrinterSink(App& app) : app_(app) {}
-    void say(int row, int col, const std::string& text) override;
+    void say(int row, int col, std::string_view text) override;
     void send(const std::string& sequence) override;
     void eject() override;
 

@@ -20,7 +20,7 @@ namespace karteo {
 class PrintSink {
 public:
     virtual ~PrintSink() = default;
-    virtual void say(int row, int col, const std::string& text) = 0;
+    virtual void say(int row, int col, std::string_view text) = 0;
     virtual void send(const std::string& sequence) = 0;
     virtual void eject() = 0;
 };

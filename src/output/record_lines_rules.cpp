@@ -33,7 +33,7 @@ Column column_of(const ColumnSource& src) {
 }  // namespace
 
 void for_each_data_line(xb::Runtime& rt, xb::WorkArea& area, const std::vector<ColumnSource>& sources,
-                        DataLine& line, const std::function<void(const std::string&)>& emit) {
+                        DataLine& line, const std::function<void(std::string_view)>& emit) {
     std::vector<Column> cols;
     cols.reserve(sources.size());
     for (const ColumnSource& src : sources) cols.push_back(column_of(src));
@@ -43,6 +43,7 @@ void for_each_data_line(xb::Runtime& rt, xb::WorkArea& area, const std::vector<C
     for (const Column& c : cols)
         if (c.offset >= 0 && c.area == &area) offsets.push_back(c.offset);
     const bool all_stored = offsets.size() == cols.size();
+    if (all_stored) line.set_offsets(offsets);
     // The other areas the columns read (a relation's child).
     std::vector<xb::WorkArea*> others;
     for (const Column& c : cols)
@@ -61,7 +62,7 @@ void for_each_data_line(xb::Runtime& rt, xb::WorkArea& area, const std::vector<C
         });
         if (shown) {
             if (all_stored) {
-                line.add_record(static_cast<long>(area.recno()), area.record(), offsets);
+                emit(line.record_line(static_cast<long>(area.recno()), area.record()));
             } else {
                 line.begin(static_cast<long>(area.recno()));
                 for (const Column& c : cols) {
@@ -69,8 +70,8 @@ void for_each_data_line(xb::Runtime& rt, xb::WorkArea& area, const std::vector<C
                     else if (c.offset >= 0) line.add_stored(c.area->record() + c.offset);
                     else line.add(c.area->get(c.index));
                 }
+                emit(line.text());
             }
-            emit(line.text());
         }
         rt.guarded([&] { area.skip(1); });
     }

@@ -27,14 +27,14 @@ struct ColumnSource {
 
 // What the body is written to.
 struct BodyOut {
-    std::function<void(const std::string& line)> record;
+    std::function<void(std::string_view line)> record;
     std::function<void(const std::string& dashes, const std::string& sums)> sums;
 };
 
 // Goes through `area` from its first record and hands each data line on.
 // Moving and reading go through the runtime's error handlers.
 void for_each_data_line(xb::Runtime& rt, xb::WorkArea& area, const std::vector<ColumnSource>& sources,
-                        DataLine& line, const std::function<void(const std::string&)>& emit);
+                        DataLine& line, const std::function<void(std::string_view)>& emit);
 
 // The data lines, then (with sums) a line of "-" as long as a data line,
 // the sums line and the dashes again.

@@ -2,6 +2,9 @@
 // the order picker's callback, column slots, sums and the label page rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "output/ascii_export_rules.h"
 #include "output/field_order_rules.h"
 #include "output/label_print_rules.h"
@@ -197,37 +200,128 @@ TEST(StoredNumbers, DataLineFromBytesEqualsDataLineFromValues) {
     const std::vector<ListColumn> cols = {{"N", 'N', 8, 2}, {"D", 'D', 8, 0}, {"L", 'L', 1, 0}, {"C", 'C', 4, 0}};
     xb::Settings st;
     st.date_format = xb::DateFormat::German;
-    st.century = true;
     const char* rows[][4] = {{"   12.50", "20261224", "T", "ab  "}, {"  012.50", "        ", "?", "    "},
                              {"   -0.00", "20260230", "f", "xyz1"}, {"*******", "2026122", "Y", "a"}};
-    for (const auto& r : rows) {
-        DataLine from_bytes(cols, {2, 1, true}, st), from_values(cols, {2, 1, true}, st);
-        from_bytes.begin(7);
-        from_values.begin(7);
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            std::string field(r[i]);
-            field.resize(static_cast<std::size_t>(cols[i].length), ' ');
-            from_bytes.add_stored(field.data());
-            from_values.add(xb::value_from_field(cols[i].type, field.data(), cols[i].length, cols[i].decimals));
+    for (const bool century : {true, false}) {
+        st.century = century;
+        for (const auto& r : rows) {
+            DataLine from_bytes(cols, {2, 1, true}, st), from_values(cols, {2, 1, true}, st);
+            from_bytes.begin(7);
+            from_values.begin(7);
+            for (std::size_t i = 0; i < cols.size(); ++i) {
+                std::string field(r[i]);
+                field.resize(static_cast<std::size_t>(cols[i].length), ' ');
+                from_bytes.add_stored(field.data());
+                from_values.add(xb::value_from_field(cols[i].type, field.data(), cols[i].length, cols[i].decimals));
+            }
+            EXPECT_EQ(from_bytes.text(), from_values.text()) << r[0];
+            EXPECT_EQ(from_bytes.sums(), from_values.sums()) << r[0];
+            // The whole record at once gives the same line.
+            std::string record;
+            std::vector<int> offsets;
+            for (std::size_t i = 0; i < cols.size(); ++i) {
+                std::string field(r[i]);
+                field.resize(static_cast<std::size_t>(cols[i].length), ' ');
+                offsets.push_back(static_cast<int>(record.size()));
+                record += field;
+            }
+            DataLine whole(cols, {2, 1, true}, st);
+            whole.set_offsets(offsets);
+            EXPECT_EQ(whole.record_line(7, record.data()), from_values.text()) << r[0];
+            EXPECT_EQ(whole.sums(), from_values.sums()) << r[0];
+            EXPECT_EQ(whole.record_line(123456, record.data()).substr(0, 8), "123456  ");
+            EXPECT_EQ(whole.record_line(7, record.data()), from_values.text()) << r[0];
         }
-        EXPECT_EQ(from_bytes.text(), from_values.text()) << r[0];
-        EXPECT_EQ(from_bytes.sums(), from_values.sums()) << r[0];
-        // The whole record at once gives the same line.
-        std::string record;
-        std::vector<int> offsets;
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            std::string field(r[i]);
-            field.resize(static_cast<std::size_t>(cols[i].length), ' ');
-            offsets.push_back(static_cast<int>(record.size()));
-            record += field;
-        }
-        DataLine whole(cols, {2, 1, true}, st);
-        whole.add_record(7, record.data(), offsets);
-        EXPECT_EQ(whole.text(), from_values.text()) << r[0];
-        EXPECT_EQ(whole.sums(), from_values.sums()) << r[0];
-        whole.add_record(123456, record.data(), offsets);
-        EXPECT_EQ(whole.text().substr(0, 8), "123456  ");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What STR shows, spelled out: blanks, an optional minus, whole digits
+// without a leading zero, the point and exactly dec decimals, at most 15
+// digits, no negative zero. units: the digits as one number.
+bool str_shaped(const std::string& s, int dec, long long& units) {
+    const int len = static_cast<int>(s.size());
+    int i = 0;
+    while (i < len && s[i] == ' ') ++i;
+    const bool negative = i < len && s[i] == '-';
+    if (negative) ++i;
+    std::string digits;
+    const int point = dec > 0 ? len - dec - 1 : len;
+    for (int k = i; k < len; ++k) {
+        if (k == point) {
+            if (s[k] != '.') return false;
+            continue;
+        }
+        if (s[k] < '0' || s[k] > '9') return false;
+        digits += s[k];
+    }
+    const int whole = point - i;
+    if (whole < 1 || static_cast<int>(digits.size()) > 15) return false;
+    if (whole > 1 && s[i] == '0') return false;
+    units = std::stoll(digits);
+    if (negative && units == 0) return false;
+    if (negative) units = -units;
+    return true;
+}
+
+// The word-at-a-time reading of numeric fields agrees with the shape
+// spelled out, for every width the words cover and past them, near-miss
+// bytes in every place, and fields right after the record's first byte.
+TEST(StoredNumbers, WordReadingAgreesWithTheShape) {
+    std::mt19937 rng(1994);
+    const std::string alphabet = " -.0123456789x";
+    long checked = 0, shaped = 0;
+    for (int len = 1; len <= 20; ++len) {
+        for (int dec = 0; dec <= std::min(len - 1, 9); ++dec) {
+            for (int round = 0; round < 400; ++round) {
+                // A value as STR writes it, then perhaps one byte changed.
+                const int point = dec > 0 ? len - dec - 1 : len;
+                std::string s(static_cast<std::size_t>(len), ' ');
+                const int room = std::max(point, 1);
+                const int whole = 1 + static_cast<int>(rng() % static_cast<unsigned>(room));
+                for (int k = point - whole; k < point && k >= 0; ++k) s[k] = static_cast<char>('0' + rng() % 10);
+                if (point - whole - 1 >= 0 && rng() % 3 == 0) s[point - whole - 1] = '-';
+                if (dec > 0) s[point] = '.';
+                for (int k = point + 1; k < len; ++k) s[k] = static_cast<char>('0' + rng() % 10);
+                if (rng() % 2) s[rng() % len] = alphabet[rng() % alphabet.size()];
+                long long want = 0;
+                const bool expected = str_shaped(s, dec, want);
+                for (const int before : {0, 1, 8}) {
+                    std::string record(static_cast<std::size_t>(before), '7');
+                    record += s;
+                    std::int64_t units = 0;
+                    const bool got = stored_number_units(number_shape(len, dec, before), record.data() + before, units);
+                    ASSERT_EQ(got, expected) << '"' << s << "\" dec " << dec << " before " << before;
+                    if (expected) ASSERT_EQ(units, want) << s;
+                    ++checked;
+                }
+                if (expected) {
+                    double v = 0;
+                    ASSERT_TRUE(stored_number_is_str(s.data(), len, dec, &v));
+                    EXPECT_EQ(xb::format_number(v, len, dec), s);
+                    ++shaped;
+                }
+            }
+        }
+    }
+    // Both answers came up often.
+    EXPECT_GT(shaped, checked / 10);
+    EXPECT_LT(shaped, checked / 3);
+}
+
+// Sums of numbers read from stored bytes are exact in their decimals.
+TEST(StoredNumbers, RecordLineSumsAreExact) {
+    const std::vector<ListColumn> cols = {{"N", 'N', 6, 2}};
+    xb::Settings st;
+    DataLine line(cols, {1, 0, false}, st);
+    line.set_offsets({1});
+    for (const char* r : {"*  0.10", "   0.20", "  -0.05", "   ab  "}) line.record_line(1, r);
+    ASSERT_EQ(line.sums().size(), 1u);
+    EXPECT_EQ(line.sums()[0], 0.25);
+    EXPECT_EQ(sum_slot(cols[0], line.sums()[0]), "  0.25");
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ TEST(Dtoc, EveryLayoutWithAndWithoutCentury) {
         EXPECT_EQ(dtoc(d, st), c.text);
         EXPECT_EQ(dtoc(0, st), c.empty);
         for (const char* stored : {"20260307", "        ", "20260230", "2026 307", "00000000", "99991231", "20241301",
-                                   "20240229", "19000229", "20000229", "20260700", "00010101"}) {
+                                   "20240229", "19000229", "20000229", "20260700", "00010101", "20260007",
+                                   "2026/307", "2026:307", "\xB2""0260307", "2026030\xB9", "0000 101"}) {
             std::string out = "x";
             append_dtoc_of_dtos(out, stored, st);
             EXPECT_EQ(out, "x" + dtoc(date_from_dtos(stored), st)) << stored;

@@ -276,31 +276,45 @@ std::string dtoc(long julian, const Settings& settings) {
     return out;
 }
 
-char* put_dtoc_of_dtos(char* out, std::string_view dtos, const Settings& settings) {
-    bool digits = dtos.size() >= 8;
-    for (std::size_t k = 0; k < 8 && digits; ++k) digits = dtos[k] >= '0' && dtos[k] <= '9';
-    // A real date shows its stored digits; anything else is the empty date.
-    bool valid = false;
-    if (digits) {
-        const auto at = [&](std::size_t k) { return dtos[k] - '0'; };
-        const int y = at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3);
-        const int m = at(4) * 10 + at(5), d = at(6) * 10 + at(7);
-        valid = y >= 1 && d >= 1 && d <= days_in_month(y, m);
-    }
+DtocMap dtoc_map(const Settings& settings) {
     const DateLayout l = date_layout(settings.date_format);
+    DtocMap m;
+    m.separator = l.separator;
     for (int i = 0; i < 3; ++i) {
-        if (i > 0) *out++ = l.separator;
-        const char* from = dtos.data();
-        int n = 2;
+        if (i > 0) m.from[m.width++] = -1;
+        int from = 0, n = 2;
         switch (l.order[i]) {
-        case 'd': from += 6; break;
-        case 'm': from += 4; break;
+        case 'd': from = 6; break;
+        case 'm': from = 4; break;
         default:
             n = settings.century ? 4 : 2;
-            from += settings.century ? 0 : 2;
+            from = settings.century ? 0 : 2;
         }
-        for (int k = 0; k < n; ++k) *out++ = valid ? from[k] : ' ';
+        for (int k = 0; k < n; ++k) m.from[m.width++] = static_cast<signed char>(from + k);
     }
+    return m;
+}
+
+bool dtos_is_date(const char* dtos) {
+    // All eight bytes '0'..'9' at once: a byte below '0' borrows into its
+    // high bit, one above '9' carries into it, and the lowest bad byte is
+    // always caught, since good bytes below it neither borrow nor carry.
+    std::uint64_t v = 0;
+    std::memcpy(&v, dtos, 8);
+    if (((v - 0x3030303030303030ull) | (v + 0x4646464646464646ull)) & 0x8080808080808080ull) return false;
+    const auto at = [&](int k) { return dtos[k] - '0'; };
+    const int y = at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3);
+    const int m = at(4) * 10 + at(5), d = at(6) * 10 + at(7);
+    if (y < 1 || d < 1) return false;
+    return d <= 28 ? m >= 1 && m <= 12 : d <= days_in_month(y, m);
+}
+
+char* put_dtoc_of_dtos(char* out, std::string_view dtos, const Settings& settings) {
+    // A real date shows its stored digits; anything else is the empty date.
+    const bool valid = dtos.size() >= 8 && dtos_is_date(dtos.data());
+    const DtocMap m = dtoc_map(settings);
+    for (int i = 0; i < m.width; ++i)
+        *out++ = m.from[i] < 0 ? m.separator : valid ? dtos[static_cast<std::size_t>(m.from[i])] : ' ';
     return out;
 }
 

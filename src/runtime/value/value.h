@@ -98,6 +98,16 @@ std::string dtoc(long julian, const Settings& settings);
 void append_dtoc_of_dtos(std::string& out, std::string_view dtos, const Settings& settings);
 // The same written at out (at most 10 characters); returns the end.
 char* put_dtoc_of_dtos(char* out, std::string_view dtos, const Settings& settings);
+// Where DTOC's text takes its characters from a date's 8 DTOS digits:
+// position i shows digit from[i], or the separator where from[i] is -1.
+struct DtocMap {
+    int width = 0;
+    char separator = '.';
+    signed char from[10] = {};
+};
+DtocMap dtoc_map(const Settings& settings);
+// The 8 bytes at dtos are the digits of a real day (years 1 to 9999).
+bool dtos_is_date(const char* dtos);
 // CTOD: reads day, month and year in the order SET DATE gives, separated by
 // any non-digit; years of one or two digits fall into SET EPOCH's century
 // window (1900..1999 by default). Blank text, or a date that does not exist,
