@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ui/layout.h"
 
 namespace karteo {
@@ -159,39 +163,60 @@ bool scalar_number_units(const char* b, int len, int dec, std::int64_t& out) {
     return true;
 }
 
-// Eight bytes at a time, the first byte in the lowest place.
-constexpr std::uint64_t kBytes(unsigned char c) { return 0x0101010101010101ull * c; }
-
-std::uint64_t load8(const char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-// 0x80 in every byte of x that is zero, exactly (no borrow between bytes).
-std::uint64_t zero_bytes(std::uint64_t x) {
-    const std::uint64_t t = (x & kBytes(0x7F)) + kBytes(0x7F);
-    return ~(t | x | kBytes(0x7F));
-}
-
-// 0x80 in every byte that is '0'..'9': high half 3, low half below 10.
-std::uint64_t digit_bytes(std::uint64_t w) {
-    const std::uint64_t ten_or_more = ((w & kBytes(0x0F)) + kBytes(0x06)) & kBytes(0x10);
-    return zero_bytes((w & kBytes(0xF0)) ^ kBytes(0x30)) & ~(ten_or_more << 3);
-}
-
-// The 0x80 bits of the eight bytes as bits 0..7.
-unsigned gather(std::uint64_t m) { return static_cast<unsigned>(((m >> 7) * 0x0102040810204080ull) >> 56); }
-
-// Eight digits, the first the highest.
-std::uint64_t parse8(std::uint64_t w) {
-    w -= kBytes('0');
-    w = ((w & kBytes(0x0F)) * 2561) >> 8;
-    w = ((w & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
-    return ((w & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
-}
-
 std::uint64_t low_bits(int n) { return n <= 0 ? 0 : n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+#if defined(__SSE2__)
+constexpr bool kBlocks = true;
+
+// The 16 bytes of a block: bit i of the masks is byte i, byte 15 the
+// field's last.
+bool block_number_units(const NumberShape& s, const char* b, std::int64_t& units) {
+    const int len = s.length, dec = s.decimals;
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + len - 16));
+    const __m128i t = _mm_sub_epi8(w, _mm_set1_epi8('0'));
+    const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t);
+    const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(is_digit)) & ~s.outside;
+    const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, _mm_set1_epi8(' ')))) | s.outside;
+    const unsigned frac = 0xFFFFu & ~static_cast<unsigned>(low_bits(16 - dec));
+    if ((digits & frac) != frac) return false;
+    if (dec > 0 && b[s.point] != '.') return false;
+    // The whole digits, down from the point; then a minus or a blank.
+    const int top = 15 - dec - (dec > 0 ? 1 : 0);
+    const int whole = std::countl_one(digits << (31 - top));
+    if (whole < 1 || whole + dec > 15) return false;
+    const int sign = top - whole;  // the byte before the whole digits
+    const int before = len - 16;   // field index of byte 0
+    if (whole > 1 && b[sign + 1 + before] == '0') return false;
+    const bool negative = sign + before >= 0 && b[sign + before] == '-';
+    const unsigned lead = static_cast<unsigned>(low_bits(sign + 1 - (negative ? 1 : 0)));
+    if ((blanks & lead) != lead) return false;
+    // The digits side by side without the point, then eight at a time:
+    // pairs, fours, eights.
+    const __m128i d = _mm_and_si128(t, is_digit);
+    __m128i joined = _mm_and_si128(d, _mm_load_si128(reinterpret_cast<const __m128i*>(s.whole_keep)));
+    if (dec > 0)
+        joined = _mm_or_si128(_mm_slli_si128(joined, 1),
+                              _mm_and_si128(d, _mm_load_si128(reinterpret_cast<const __m128i*>(s.frac_keep))));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set1_epi32(0x0001000A);  // 10, 1 in each pair of 16-bit lanes
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(joined, zero), tens),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(joined, zero), tens));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+    const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si32(eights));
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+    const std::uint64_t n = high * 100000000ull + low;
+    if (negative && n == 0) return false;
+    units = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
+    return true;
+}
+#else
+constexpr bool kBlocks = false;
+
+bool block_number_units(const NumberShape& s, const char* b, std::int64_t& units) {
+    return scalar_number_units(b, s.length, s.decimals, units);
+}
+#endif
 
 }  // namespace
 
@@ -205,53 +230,21 @@ NumberShape number_shape(int length, int decimals, int readable_before) {
     s.length = length;
     s.decimals = decimals;
     s.point = decimals > 0 ? length - decimals - 1 : length;
-    // The field as 16 bytes ending with its last: hi holds the 8 before lo.
-    s.words = std::endian::native == std::endian::little && length >= 1 && length <= 16 && decimals >= 0 &&
-              decimals <= 7 && s.point >= 1 && (length >= 8 || readable_before >= 8 - length);
-    if (!s.words) return s;
-    if (length < 8) s.lo_fill = low_bits(8 * (8 - length));
-    if (length > 8) s.hi_shift = 8 * (16 - length);
-    if (decimals > 0) s.frac_keep = ~low_bits(8 * (8 - decimals));
+    s.block = kBlocks && length >= 1 && length <= 16 && decimals >= 0 && s.point >= 1 &&
+              readable_before >= 16 - length;
+    if (!s.block) return s;
+    const int first = 16 - length, point = first + s.point;
+    s.outside = static_cast<unsigned>(low_bits(first));
+    for (int i = first; i < 16; ++i) {
+        if (i < point) s.whole_keep[i] = 0xFF;
+        if (i > point) s.frac_keep[i] = 0xFF;
+    }
     return s;
 }
 
 bool stored_number_units(const NumberShape& s, const char* b, std::int64_t& units) {
-    const int len = s.length, dec = s.decimals;
-    if (!s.words) return scalar_number_units(b, len, dec, units);
-    // Bytes before the field and the missing high ones count as blanks.
-    const std::uint64_t lo = (load8(b + len - 8) & ~s.lo_fill) | (kBytes(' ') & s.lo_fill);
-    const std::uint64_t hi =
-        len > 8 ? (load8(b) << s.hi_shift) | (kBytes(' ') & low_bits(s.hi_shift)) : kBytes(' ');
-    const std::uint64_t dlo = digit_bytes(lo), dhi = digit_bytes(hi);
-    // Bit 15 is the last byte, bit 15 - k the k-th from the end.
-    const unsigned digits = gather(dhi) | gather(dlo) << 8;
-    const unsigned blanks = gather(zero_bytes(hi ^ kBytes(' '))) | gather(zero_bytes(lo ^ kBytes(' '))) << 8;
-    const unsigned frac = low_bits(16) & ~low_bits(16 - dec);
-    if ((digits & frac) != frac) return false;
-    if (dec > 0 && b[s.point] != '.') return false;
-    // The whole digits, down from the point; then a minus or a blank.
-    const int top = 15 - dec - (dec > 0 ? 1 : 0);
-    const int whole = std::countl_one(static_cast<std::uint32_t>(digits) << (31 - top));
-    if (whole < 1 || whole + dec > 15) return false;
-    const int sign = top - whole;  // bit of the byte before the whole digits
-    const int before = len - 16;   // field index of bit 0
-    if (whole > 1 && b[sign + 1 + before] == '0') return false;
-    const bool negative = sign >= -before && b[sign + before] == '-';
-    const std::uint64_t lead = low_bits(sign + 1 - (negative ? 1 : 0));
-    if ((blanks & lead) != lead) return false;
-    // Every other byte as '0': the point then stands as a zero digit.
-    const std::uint64_t zeros = kBytes('0');
-    const std::uint64_t full_lo = (dlo >> 7) * 0xFF, full_hi = (dhi >> 7) * 0xFF;
-    const std::uint64_t wlo = (lo & full_lo) | (zeros & ~full_lo), whi = (hi & full_hi) | (zeros & ~full_hi);
-    const std::uint64_t all = parse8(whi) * 100000000ull + parse8(wlo);
-    std::uint64_t n = all;
-    if (dec > 0) {
-        const std::uint64_t f = parse8((wlo & s.frac_keep) | (zeros & ~s.frac_keep));
-        n = (all - f) / 10 + f;
-    }
-    if (negative && n == 0) return false;
-    units = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
-    return true;
+    if (!s.block) return scalar_number_units(b, s.length, s.decimals, units);
+    return block_number_units(s, b, units);
 }
 
 bool stored_number_is_str(const NumberShape& s, const char* b, double* value) {

@@ -50,14 +50,16 @@ std::string header_line(const std::vector<ListColumn>& cols, const LineLayout& l
 bool stored_number_is_str(const char* bytes, int length, int decimals, double* value = nullptr);
 // The same with the field's sizes worked out once. readable_before: how
 // many bytes before the field may be read (a record's fields follow its
-// deletion flag), which lets a short field be read a word at a time.
+// deletion flag), which lets a field be read 16 bytes at a time.
 struct NumberShape {
     int length = 0;
     int decimals = 0;
-    int point = 0;  // where the point stands (length without decimals)
-    bool words = false;  // read as two 8-byte words
-    int hi_shift = 0;
-    std::uint64_t lo_fill = 0, frac_keep = 0;
+    int point = 0;        // where the point stands (length without decimals)
+    bool block = false;   // read as the 16 bytes that end with the field
+    unsigned outside = 0; // bits of the block's bytes before the field
+    // The block's whole digits and its decimals.
+    alignas(16) unsigned char whole_keep[16] = {};
+    alignas(16) unsigned char frac_keep[16] = {};
 };
 NumberShape number_shape(int length, int decimals, int readable_before = 0);
 // The number as the units of its last decimal (12.50 gives 1250).

@@ -267,10 +267,10 @@ bool str_shaped(const std::string& s, int dec, long long& units) {
     return true;
 }
 
-// The word-at-a-time reading of numeric fields agrees with the shape
-// spelled out, for every width the words cover and past them, near-miss
+// The 16-byte reading of numeric fields agrees with the shape
+// spelled out, for every width the blocks cover and past them, near-miss
 // bytes in every place, and fields right after the record's first byte.
-TEST(StoredNumbers, WordReadingAgreesWithTheShape) {
+TEST(StoredNumbers, BlockReadingAgreesWithTheShape) {
     std::mt19937 rng(1994);
     const std::string alphabet = " -.0123456789x";
     long checked = 0, shaped = 0;
@@ -289,7 +289,7 @@ TEST(StoredNumbers, WordReadingAgreesWithTheShape) {
                 if (rng() % 2) s[rng() % len] = alphabet[rng() % alphabet.size()];
                 long long want = 0;
                 const bool expected = str_shaped(s, dec, want);
-                for (const int before : {0, 1, 8}) {
+                for (const int before : {0, 1, 8, 16}) {
                     std::string record(static_cast<std::size_t>(before), '7');
                     record += s;
                     std::int64_t units = 0;
