@@ -132,7 +132,7 @@ void DataLine::add(const xb::Value& v) {
 
 namespace {
 
-// Fields the words below do not cover: byte by byte.
+// Fields the 16-byte blocks below do not cover: byte by byte.
 bool scalar_number_units(const char* b, int len, int dec, std::int64_t& out) {
     int i = 0;
     while (i < len && b[i] == ' ') ++i;
