@@ -182,13 +182,18 @@ void Printer::write(const std::string& bytes) {
 
 void Printer::flush_pending() {
     if (pending_.empty()) return;
-    std::string piece;
+    // The batch goes out from a buffer of its own; the two buffers take
+    // turns, so a long print allocates no new batch each time.
+    std::string piece = std::move(spare_);
+    piece.clear();
     piece.swap(pending_);
-    pending_.reserve(piece.capacity());
+    if (pending_.capacity() < piece.capacity()) pending_.reserve(piece.capacity());
     retrying([&] {
         ensure_open();
         write_once(piece);
     });
+    piece.clear();
+    spare_ = std::move(piece);
 }
 
 void Printer::end_batch() {
@@ -199,8 +204,11 @@ void Printer::end_batch() {
 void Printer::say(int row, int col, std::string_view text) {
     if (row < 0) row = 0;
     if (col < 0) col = 0;
-    std::string& out = say_buffer_;  // reused: a long print allocates nothing here
-    out.clear();
+    // In a batch straight into it: the text is copied once. Else into a
+    // reused buffer, so a long print allocates nothing here.
+    const bool batched = batch_ && kind_ != Kind::None;
+    std::string& out = batched ? pending_ : say_buffer_;
+    if (!batched) out.clear();
     int r = prow_, c = pcol_;
     if (row < r) {
         out += "\f\r";
@@ -216,15 +224,9 @@ void Printer::say(int row, int col, std::string_view text) {
         c = 0;
     }
     out.append(static_cast<std::size_t>(col - c), ' ');
-    if (batch_ && kind_ != Kind::None) {
-        // Straight into the batch: the text is copied once.
-        pending_ += out;
-        append_text_bytes(pending_, text);
-        if (pending_.size() >= kBatchBytes) flush_pending();
-    } else {
-        append_text_bytes(out, text);
-        write(out);
-    }
+    append_text_bytes(out, text);
+    if (!batched) write(out);
+    else if (pending_.size() >= kBatchBytes) flush_pending();
     prow_ = row;
     pcol_ = col + static_cast<int>(text.size());
 }

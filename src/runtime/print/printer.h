@@ -125,6 +125,7 @@ private:
     bool close_failed_ = false;
     bool batch_ = false;
     std::string pending_;
+    std::string spare_;  // the other batch buffer
     std::string say_buffer_;
 };
 
