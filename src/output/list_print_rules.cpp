@@ -60,19 +60,17 @@ std::string header_line(const std::vector<ListColumn>& cols, const LineLayout& l
 }
 
 DataLine::DataLine(const std::vector<ListColumn>& cols, const LineLayout& l, const xb::Settings& settings)
-    : cols_(cols), layout_(l), settings_(settings), sums_(cols.size(), 0.0), unit_sums_(cols.size(), 0),
-      totals_(cols.size(), 0.0) {
+    : cols_(cols), layout_(l), settings_(settings), sums_(cols.size(), 0.0), unit_sums_(cols.size(), 0) {
     length_ = length();
     line_.reserve(static_cast<std::size_t>(length_) + 32);
 }
 
-const std::vector<double>& DataLine::sums() const {
-    for (std::size_t i = 0; i < cols_.size(); ++i) {
-        totals_[i] = sums_[i];
+std::vector<double> DataLine::sums() const {
+    std::vector<double> totals = sums_;
+    for (std::size_t i = 0; i < cols_.size(); ++i)
         if (unit_sums_[i] != 0)
-            totals_[i] += static_cast<double>(unit_sums_[i]) / kPow10[std::clamp(cols_[i].decimals, 0, 15)];
-    }
-    return totals_;
+            totals[i] += static_cast<double>(unit_sums_[i]) / kPow10[std::clamp(cols_[i].decimals, 0, 15)];
+    return totals;
 }
 
 int DataLine::length() const {
@@ -131,6 +129,11 @@ void DataLine::add(const xb::Value& v) {
 }
 
 namespace {
+
+double units_value(std::int64_t units, int decimals) {
+    // Both exact, so the quotient is the nearest number to the decimal.
+    return static_cast<double>(units) / kPow10[std::clamp(decimals, 0, 15)];
+}
 
 // Fields the 16-byte blocks below do not cover: byte by byte.
 bool scalar_number_units(const char* b, int len, int dec, std::int64_t& out) {
@@ -219,11 +222,6 @@ bool block_number_units(const NumberShape& s, const char* b, std::int64_t& units
 #endif
 
 }  // namespace
-
-double units_value(std::int64_t units, int decimals) {
-    // Both exact, so the quotient is the nearest number to the decimal.
-    return static_cast<double>(units) / kPow10[std::clamp(decimals, 0, 15)];
-}
 
 NumberShape number_shape(int length, int decimals, int readable_before) {
     NumberShape s;

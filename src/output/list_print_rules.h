@@ -65,8 +65,6 @@ NumberShape number_shape(int length, int decimals, int readable_before = 0);
 // The number as the units of its last decimal (12.50 gives 1250).
 bool stored_number_units(const NumberShape& shape, const char* bytes, std::int64_t& units);
 bool stored_number_is_str(const NumberShape& shape, const char* bytes, double* value = nullptr);
-// The units' value.
-double units_value(std::int64_t units, int decimals);
 
 // Builds data lines (without margin) into one reusable buffer.
 class DataLine {
@@ -86,7 +84,7 @@ public:
     std::string_view record_line(long recno, const char* record);
     const std::string& text() const { return line_; }
     // Each column's sum of the values added so far.
-    const std::vector<double>& sums() const;
+    std::vector<double> sums() const;
     // Length of every data line (they are all alike), without a record
     // number wider than its 5 places.
     int length() const;
@@ -110,7 +108,6 @@ private:
     __extension__ typedef __int128 UnitSum;
     std::vector<double> sums_;
     std::vector<UnitSum> unit_sums_;
-    mutable std::vector<double> totals_;
     std::string line_;
     std::size_t col_ = 0;
     int length_ = 0;
