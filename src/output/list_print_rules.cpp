@@ -88,20 +88,25 @@ void DataLine::pad_slot(const ListColumn& c, std::size_t start) {
     if (line_.size() < end) line_.resize(end, ' ');
 }
 
+char* DataLine::recno_text(long recno, char* end) {
+    // Right-aligned in 5; wider numbers take what they need.
+    char* p = end;
+    unsigned long v = recno > 0 ? static_cast<unsigned long>(recno) : 0;
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (p > end - 5) *--p = ' ';
+    return p;
+}
+
 void DataLine::begin(long recno) {
     line_.clear();
     col_ = 0;
     if (layout_.recnos) {
-        // The number right-aligned in 5 (wider numbers take what they need), 2 blanks.
-        char buf[24];
-        int n = 0;
-        unsigned long v = recno > 0 ? static_cast<unsigned long>(recno) : 0;
-        do {
-            buf[n++] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v);
-        if (n < 5) line_.append(static_cast<std::size_t>(5 - n), ' ');
-        while (n > 0) line_ += buf[--n];
+        char buf[kRecnoRoom];
+        char* const end = buf + sizeof buf;
+        line_.append(recno_text(recno, end), end);
         line_ += "  ";
     }
 }
@@ -321,15 +326,8 @@ std::string_view DataLine::record_line(long recno, const char* record) {
         }
     }
     if (!layout_.recnos) return std::string_view(body, stored_line_.size() - kRecnoRoom);
-    // The number right-aligned in 5 (wider numbers take what they need), 2 blanks.
-    char* p = body - 2;
-    unsigned long v = recno > 0 ? static_cast<unsigned long>(recno) : 0;
-    do {
-        *--p = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v);
-    char* const start = std::min(p, body - 7);
-    while (p > start) *--p = ' ';
+    // The number, then the 2 blanks the body's room keeps.
+    char* const start = recno_text(recno, body - 2);
     return std::string_view(start, static_cast<std::size_t>(stored_line_.data() + stored_line_.size() - start));
 }
 

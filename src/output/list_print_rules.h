@@ -92,6 +92,8 @@ public:
 private:
     static constexpr std::size_t kRecnoRoom = 24;
     void pad_slot(const ListColumn& c, std::size_t start);
+    // Writes the record number to end (at most 20 digits); returns its start.
+    static char* recno_text(long recno, char* end);
     // One column of record_line(): where its bytes come from and go.
     struct Stored {
         char type = 'C';
